@@ -1,0 +1,59 @@
+// The user's choices and the last challenge parameters, kept between runs in
+// the private profile "VORLIX.ini", application "VORLIX".
+#pragma once
+
+#include "platform/os2def.h"
+
+#include <cstdint>
+
+// The program's one settings object, reached through appSettings. Creating
+// it reads the profile; destroying it writes the profile back. appAnchor
+// must be valid for both.
+class OtpSettings {
+  public:
+    OtpSettings();
+    virtual ~OtpSettings();
+    OtpSettings(const OtpSettings &) = delete;
+    OtpSettings &operator=(const OtpSettings &) = delete;
+
+    // Sets every field from the profile, or from the defaults: hashAlg 0,
+    // appendStr 0, dispWord 1, autoDecrement 0, position (100, 100) and an
+    // empty params for a missing key; the same but autoDecrement 1 when the
+    // profile cannot be opened. A stored value is kept as stored, in range
+    // or not; one shorter than its field is read as a little-endian number
+    // of its own width, one longer counts as missing. Used by the
+    // constructor.
+    void loadProfile();
+    // Writes the six keys in the order HashAlg, AppendStr, DispWord,
+    // AutoDecrement, POINT, Params; nothing when the profile cannot be
+    // opened. Used by the destructor.
+    void saveProfile();
+
+    // Replaces params by an owned copy of text and returns the copy.
+    const char *setParams(const char *text);
+    // "MD4", "MD5", "SHA1" for hashAlg 0, 1, 2; null for any other value.
+    const char *algorithmName() const;
+    // "", "\r", "\n" for appendStr 0, 1, 2; null for any other value.
+    const char *appendText() const;
+
+    std::uint32_t getHashAlg() const { return hashAlg; }
+    std::uint32_t getAppendStr() const { return appendStr; }
+    std::int32_t getDispWord() const { return dispWord; }
+    std::int32_t getAutoDecrement() const { return autoDecrement; }
+    POINTL getPosition() const { return position; }
+    const char *getParams() const { return params; }
+
+    void setHashAlg(std::uint32_t value) { hashAlg = value; }
+    void setAppendStr(std::uint32_t value) { appendStr = value; }
+    void setDispWord(std::int32_t value) { dispWord = value; }
+    void setAutoDecrement(std::int32_t value) { autoDecrement = value; }
+    void setPosition(std::int32_t x, std::int32_t y) { position = {x, y}; }
+
+  private:
+    std::uint32_t hashAlg = 0;      // 0 MD4, 1 MD5, 2 SHA1
+    std::uint32_t appendStr = 0;    // 0 nothing, 1 CR, 2 LF after a copied passphrase
+    std::int32_t dispWord = 1;      // non-zero: six words; 0: hexadecimal
+    std::int32_t autoDecrement = 0; // non-zero: lower the sequence after each computation
+    char *params = nullptr;         // owned; never null after construction
+    POINTL position = {100, 100};   // main dialog's lower-left corner, desktop pixels
+};
