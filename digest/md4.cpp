@@ -1,0 +1,245 @@
+#include "digest/md4.h"
+
+#include "digest/byte_order.h"
+#include "digest/secure_wipe.h"
+#include "digest/working_text.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+using namespace digest_detail;
+
+// ---- Constants
+
+namespace {
+
+constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
+constexpr std::uint32_t round2_constant = 0x5A827999;
+constexpr std::uint32_t round3_constant = 0x6ED9EBA1;
+
+// ---- Round functions
+
+inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) | (~x & z);
+}
+inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) | (x & z) | (y & z);
+}
+inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return x ^ y ^ z;
+}
+
+inline void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               int s) {
+    a = std::rotl(a + f(b, c, d) + x, s);
+}
+inline void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               int s) {
+    a = std::rotl(a + g(b, c, d) + x + round2_constant, s);
+}
+inline void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
+               int s) {
+    a = std::rotl(a + h(b, c, d) + x + round3_constant, s);
+}
+
+} // namespace
+
+// ---- Block function
+
+void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
+    std::uint32_t x[16];
+    for (int k = 0; k < 16; ++k) {
+        x[k] = load32_le(block + 4 * k);
+    }
+    std::uint32_t a = acc.state[0], b = acc.state[1], c = acc.state[2], d = acc.state[3];
+
+    // Round 1
+    ff(a, b, c, d, x[0], 3);
+    ff(d, a, b, c, x[1], 7);
+    ff(c, d, a, b, x[2], 11);
+    ff(b, c, d, a, x[3], 19);
+    ff(a, b, c, d, x[4], 3);
+    ff(d, a, b, c, x[5], 7);
+    ff(c, d, a, b, x[6], 11);
+    ff(b, c, d, a, x[7], 19);
+    ff(a, b, c, d, x[8], 3);
+    ff(d, a, b, c, x[9], 7);
+    ff(c, d, a, b, x[10], 11);
+    ff(b, c, d, a, x[11], 19);
+    ff(a, b, c, d, x[12], 3);
+    ff(d, a, b, c, x[13], 7);
+    ff(c, d, a, b, x[14], 11);
+    ff(b, c, d, a, x[15], 19);
+
+    // Round 2
+    gg(a, b, c, d, x[0], 3);
+    gg(d, a, b, c, x[4], 5);
+    gg(c, d, a, b, x[8], 9);
+    gg(b, c, d, a, x[12], 13);
+    gg(a, b, c, d, x[1], 3);
+    gg(d, a, b, c, x[5], 5);
+    gg(c, d, a, b, x[9], 9);
+    gg(b, c, d, a, x[13], 13);
+    gg(a, b, c, d, x[2], 3);
+    gg(d, a, b, c, x[6], 5);
+    gg(c, d, a, b, x[10], 9);
+    gg(b, c, d, a, x[14], 13);
+    gg(a, b, c, d, x[3], 3);
+    gg(d, a, b, c, x[7], 5);
+    gg(c, d, a, b, x[11], 9);
+    gg(b, c, d, a, x[15], 13);
+
+    // Round 3
+    hh(a, b, c, d, x[0], 3);
+    hh(d, a, b, c, x[8], 9);
+    hh(c, d, a, b, x[4], 11);
+    hh(b, c, d, a, x[12], 15);
+    hh(a, b, c, d, x[2], 3);
+    hh(d, a, b, c, x[10], 9);
+    hh(c, d, a, b, x[6], 11);
+    hh(b, c, d, a, x[14], 15);
+    hh(a, b, c, d, x[1], 3);
+    hh(d, a, b, c, x[9], 9);
+    hh(c, d, a, b, x[5], 11);
+    hh(b, c, d, a, x[13], 15);
+    hh(a, b, c, d, x[3], 3);
+    hh(d, a, b, c, x[11], 9);
+    hh(c, d, a, b, x[7], 11);
+    hh(b, c, d, a, x[15], 15);
+
+    acc.state[0] += a;
+    acc.state[1] += b;
+    acc.state[2] += c;
+    acc.state[3] += d;
+    secure_wipe(x, sizeof x);
+}
+
+// ---- Begin, update (the MD4 form of begin / absorb / finish)
+
+void md4_begin(Md4Accumulator &acc) {
+    std::memcpy(acc.state, initial_state, sizeof acc.state);
+    std::memset(acc.bitCount, 0, sizeof acc.bitCount);
+    acc.finished = 0;
+}
+
+void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t count) {
+    if (count == 0 && acc.finished == 1) {
+        return;
+    }
+    if (acc.finished == 1) {
+        std::printf("\nError: MDupdate MD already done.");
+        return;
+    }
+    std::uint32_t carry = count;
+    for (unsigned char &byte : acc.bitCount) {
+        carry += byte;
+        byte = static_cast<unsigned char>(carry);
+        carry >>= 8;
+    }
+    if (count == 512) {
+        md4_compress(acc, bytes);
+        return;
+    }
+    if (count > 512) {
+        std::printf("\nError: MDupdate called with illegal count value %ld.",
+                    static_cast<long>(count));
+        return;
+    }
+
+    // The final call: the last whole bytes, the pad byte, zeros, the bit count.
+    const std::uint32_t whole = count / 8;
+    const std::uint32_t bits = count % 8;
+    unsigned char block[64] = {};
+    if (whole > 0) {
+        std::memcpy(block, bytes, whole);
+    }
+    if (bits == 0) {
+        block[whole] = 0x80;
+    } else {
+        const unsigned mask = 1u << (7 - bits);
+        block[whole] = static_cast<unsigned char>((bytes[whole] | mask) & (256 - mask));
+    }
+    if (whole >= 56) {
+        md4_compress(acc, block);
+        std::memset(block, 0, 56);
+    }
+    std::memcpy(block + 56, acc.bitCount, 8);
+    md4_compress(acc, block);
+    acc.finished = 1;
+    secure_wipe(block, sizeof block);
+}
+
+// ---- Fold
+
+namespace {
+
+void fold(unsigned char out[8], const unsigned char digest[16]) {
+    store32_le(out, load32_le(digest) ^ load32_le(digest + 8));
+    store32_le(out + 4, load32_le(digest + 4) ^ load32_le(digest + 12));
+}
+
+// The digest of a length of any size (a working text is measured in size_t).
+void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::size_t length) {
+    Md4Accumulator acc;
+    md4_begin(acc);
+    for (; length >= 64; length -= 64, bytes += 64) {
+        MDupdate(acc, bytes, 512);
+    }
+    MDupdate(acc, bytes, static_cast<std::uint32_t>(length * 8));
+    for (int k = 0; k < 4; ++k) {
+        store32_le(digest + 4 * k, acc.state[k]);
+    }
+    secure_wipe(&acc, sizeof acc);
+}
+
+unsigned char digest_area[16];
+unsigned char folded_area[8];
+
+} // namespace
+
+// ---- Table operations
+
+namespace md4 {
+
+int hash_seed(OtpValue &value, const char *seed, const char *secret) {
+    std::size_t length = 0;
+    char *text = working_text_new(seed, secret, length);
+    if (text == nullptr) {
+        return -1;
+    }
+    unsigned char digest[16];
+    digest_bytes(digest, reinterpret_cast<const unsigned char *>(text), length);
+    working_text_release(text, length);
+    fold(value.bytes, digest);
+    secure_wipe(digest, sizeof digest);
+    return 0;
+}
+
+void hash_step(OtpValue &value) {
+    unsigned char digest[16];
+    digest_bytes(digest, value.bytes, sizeof value.bytes);
+    fold(value.bytes, digest);
+}
+
+int hash_index(const char *text) {
+    const unsigned char *d = digest_area;
+    digest_bytes(digest_area, reinterpret_cast<const unsigned char *>(text),
+                 text == nullptr ? 0 : std::strlen(text));
+    return (d[14] * 256 + d[15]) % 2048;
+}
+
+const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length) {
+    digest_bytes(digest_area, bytes, length);
+    return digest_area;
+}
+
+const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length) {
+    unsigned char digest[16];
+    digest_bytes(digest, bytes, length);
+    fold(folded_area, digest);
+    return folded_area;
+}
+
+} // namespace md4

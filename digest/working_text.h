@@ -1,0 +1,40 @@
+// The joined seed and secret that every seed hash digests. Internal to the
+// digests.
+#pragma once
+
+#include "digest/secure_wipe.h"
+#include "engine/otp_value.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace digest_detail {
+
+// A new text of seed followed by secret (no separator), with bit 7 of every
+// byte cleared, and its length (the two lengths added) in length. Null when
+// the memory cannot be had, or a text is null.
+inline char *working_text_new(const char *seed, const char *secret, std::size_t &length) {
+    if (seed == nullptr || secret == nullptr) {
+        return nullptr;
+    }
+    const std::size_t seed_length = std::strlen(seed);
+    const std::size_t secret_length = std::strlen(secret);
+    char *text = static_cast<char *>(std::malloc(seed_length + secret_length + 1));
+    if (text == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(text, seed, seed_length);
+    std::memcpy(text + seed_length, secret, secret_length + 1);
+    strip_high_bit(text);
+    length = seed_length + secret_length;
+    return text;
+}
+
+// Wipes the whole text, terminator included, and releases it.
+inline void working_text_release(char *text, std::size_t length) {
+    secure_wipe(text, length + 1);
+    std::free(text);
+}
+
+} // namespace digest_detail
