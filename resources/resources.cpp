@@ -1,0 +1,106 @@
+// The program's resources (module handle 0): the main dialog and About box
+// templates and the program icon, found by the window system through
+// programResources.
+#include "platform/pmwin.h"
+#include "resources/otpdlg2.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr LONG NO_ID = -1; // static texts that nothing refers to
+
+// Styles that several controls share.
+constexpr ULONG LABEL = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER;
+constexpr ULONG ENTRY = WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOSCROLL | ES_MARGIN;
+constexpr ULONG PUSH = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr ULONG GROUP_BOX = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
+constexpr ULONG RADIO = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr ULONG CENTRED = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_TOP;
+
+// Template order is the tab order. Each group box starts the group of the
+// radio buttons that follow it.
+constexpr DLGTITEM mainItems[] = {
+    // class, text, id, x, y, cx, cy, style
+    {WC_STATIC, "Enter OTP Parameters:", NO_ID, 5, 137, 89, 11, WS_GROUP | LABEL},
+    {WC_STATIC, "Secret Password:", NO_ID, 5, 121, 83, 8, LABEL},
+    {WC_STATIC, "One-Time Passphrase:", NO_ID, 5, 103, 92, 8, LABEL},
+    {WC_ENTRYFIELD, "", EF_PARAMS, 103, 138, 123, 8, WS_GROUP | ENTRY},
+    {WC_BUTTON, "-1", PB_DECREMENT, 237, 135, 27, 14, PUSH},
+    {WC_ENTRYFIELD, "", EF_SECRET, 103, 122, 154, 8, ENTRY | ES_UNREADABLE},
+    {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, 104, 154, 8, ENTRY},
+    {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, 77, 133, 14, WS_GROUP | PUSH},
+    {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, 60, 133, 14, PUSH},
+    {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, 44, 133, 14, PUSH},
+    {WC_STATIC, "Display As", GB_DISPLAY, 6, 46, 48, 45, GROUP_BOX},
+    {WC_BUTTON, "Words", RB_WORDS, 10, 68, 39, 10, RADIO},
+    {WC_BUTTON, "Hex", RB_HEX, 10, 53, 39, 10, RADIO},
+    {WC_STATIC, "Hash Algorithm", GB_HASH, 59, 46, 64, 45, GROUP_BOX},
+    {WC_BUTTON, "MD4", RB_MD4, 73, 71, 39, 10, RADIO},
+    {WC_BUTTON, "MD5", RB_MD5, 73, 61, 39, 10, RADIO},
+    {WC_BUTTON, "SHA1", RB_SHA1, 73, 51, 39, 10, RADIO},
+    {WC_STATIC, "Append to Clipboard Copy", GB_APPEND, 7, 8, 116, 30, GROUP_BOX},
+    {WC_BUTTON, "CR", RB_CR, 9, 16, 31, 10, RADIO},
+    {WC_BUTTON, "LF", RB_LF, 46, 16, 30, 10, RADIO},
+    {WC_BUTTON, "NONE", RB_NONE, 81, 16, 39, 10, RADIO},
+    {WC_BUTTON, "Automatic Decrement", CK_AUTODECREMENT, 133, 28, 110, 10,
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {WC_BUTTON, "About...", PB_ABOUT, 170, 9, 40, 14, WS_GROUP | PUSH},
+    {WC_BUTTON, "Exit", PB_EXIT, 223, 9, 40, 14, PUSH},
+};
+
+constexpr DLGTEMPLATE mainDialog = {
+    .id = DLG_MAIN,
+    .title = "OTP One-Time Passphrase Generator",
+    .x = 50,
+    .y = 50,
+    .cx = 270,
+    .cy = 155,
+    .style = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
+    .frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST,
+    .items = mainItems,
+    .itemCount = std::size(mainItems),
+};
+
+// From top to bottom the box reads: the name, the icon, two credit lines,
+// the version, this version's credit line, OK.
+constexpr DLGTITEM aboutItems[] = {
+    {WC_STATIC, "One-Time Passphrase Generator", NO_ID, 24, 108, 161, 12, CENTRED},
+    {WC_STATIC, "Derived from an RFC 2289 OTP calculator", NO_ID, 23, 65, 163, 12, CENTRED},
+    {WC_STATIC, "Digests: RFC 1320, RFC 1321, FIPS 180-1", NO_ID, 10, 53, 189, 12, CENTRED},
+    {WC_BUTTON, "OK", DID_OK, 84, 7, 40, 14, PUSH},
+    {WC_STATIC, "#3" /* ICON_APP */, ICON_APP, 93, 84, 23, 20, WS_VISIBLE | WS_GROUP | SS_ICON},
+    {WC_STATIC, "This version: the VORLIX developers", ST_ABOUT_CREDIT, 10, 26, 188, 12, CENTRED},
+    {WC_STATIC, "OS/2 GUI: 1.1.0.1 29-Sep-1997", ST_ABOUT_VERSION, 41, 42, 127, 8, CENTRED},
+};
+
+constexpr DLGTEMPLATE aboutDialog = {
+    .id = DLG_ABOUT,
+    .title = "About VORLIX  (OS/2 One-Time Passphrase Generator)",
+    .x = 34,
+    .y = 54,
+    .cx = 206,
+    .cy = 127,
+    .style = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_SYSMODAL | FS_DLGBORDER,
+    .frameFlags = FCF_TITLEBAR | FCF_SYSMENU,
+    .items = aboutItems,
+    .itemCount = std::size(aboutItems),
+};
+
+// The key icon: transparent ("None") where the AND mask is set.
+#include "resources/key32.xpm"
+#include "resources/key40.xpm"
+
+constexpr ICONIMAGE appIconImages[] = {
+    {key32_xpm, 32, 32, 16, 16, 16},  // any display
+    {key40_xpm, 40, 40, 256, 20, 20}, // displays of 1024 x 768
+};
+
+constexpr ICONRESOURCE appIcon = {ICON_APP, appIconImages, std::size(appIconImages)};
+
+constexpr const DLGTEMPLATE *dialogs[] = {&mainDialog, &aboutDialog};
+constexpr const ICONRESOURCE *icons[] = {&appIcon};
+
+} // namespace
+
+const RESOURCETABLE programResources = {dialogs, std::size(dialogs), icons, std::size(icons)};
