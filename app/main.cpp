@@ -1,0 +1,57 @@
+// The program's entry: the anchor block and message queue, the settings,
+// the main dialog and the message loop, then everything taken down in
+// reverse order.
+#include "app/globals.h"
+#include "app/main_dialog.h"
+#include "platform/pmwin.h"
+#include "resources/otpdlg2.h"
+#include "settings/otp_settings.h"
+
+#include <cstdio>
+
+namespace {
+
+int cannot_open_display() {
+    std::fputs("vorlix: cannot open the display\n", stderr);
+    return 1;
+}
+
+} // namespace
+
+int main() {
+    appAnchor = WinInitialize(0);
+    if (appAnchor == NULLHANDLE) {
+        return cannot_open_display();
+    }
+    const HMQ queue = WinCreateMsgQueue(appAnchor, 0);
+    if (queue == NULLHANDLE) {
+        WinTerminate(appAnchor);
+        appAnchor = NULLHANDLE;
+        return cannot_open_display();
+    }
+
+    // The dialog's WM_INITDLG reads the settings, and loading them needs
+    // the anchor block.
+    appSettings = new OtpSettings;
+    mainWindow =
+        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDialogProc, NULLHANDLE, DLG_MAIN, nullptr);
+    const bool running = mainWindow != NULLHANDLE;
+
+    // Without a dialog nothing would ever post WM_QUIT.
+    if (running) {
+        QMSG qmsg;
+        while (WinGetMsg(appAnchor, &qmsg, NULLHANDLE, 0, 0)) {
+            WinDispatchMsg(appAnchor, &qmsg);
+        }
+    }
+
+    // Writing the profile needs the anchor block, so the settings go first.
+    delete appSettings;
+    appSettings = nullptr;
+    WinDestroyMsgQueue(queue);
+    mainWindow = NULLHANDLE;
+    WinTerminate(appAnchor);
+    appAnchor = NULLHANDLE;
+
+    return running ? 0 : cannot_open_display();
+}
