@@ -10,6 +10,8 @@
 
 #include <string>
 
+struct ICONRESOURCE; // pmwin.h
+
 namespace platform {
 
 struct Rect {
@@ -32,6 +34,7 @@ struct FrameInfo {
     ULONG style;       // WS_* and FS_* bits of the template
     ULONG frameFlags;  // FCF_* bits of the template
     bool modal;        // run by WinDlgBox: blocks its owner while it lives
+    ULONG dialogId;    // the template it was made from
 };
 
 // What the core tells a backend about a new control of a frame.
@@ -42,14 +45,21 @@ struct ControlInfo {
     LONG id;
     const char *text;     // initial text (UTF-8 bytes)
     Rect rect;            // pixels relative to the frame's client area, lower-left origin
-    ULONG textLimit;      // entry fields: characters that typing may reach
-    const struct ICONRESOURCE *icon; // SS_ICON statics: the icon, else null
+    ULONG textLimit;      // entry fields: bytes that typing may reach
+    const ICONRESOURCE *icon; // SS_ICON statics: the icon, else null
 };
 
 enum class Key { Escape, Enter, Tab, BackTab };
 
 // The core's side: every input a backend sees is turned into one of these
-// calls, in the order the user acted.
+// calls, in the order the user acted. The core decides what an input does
+// (it ignores input aimed at a disabled or blocked window) and then tells
+// the backend the resulting state: after a click on a check box or radio
+// button it sets the check states of every button it touched, after an
+// edit it sets the text again when it differs from the one reported (cut
+// to the limit, or refused). Tab and BackTab move the focus through the
+// core, which calls setFocus. These calls may come while the backend is
+// inside waitForInput.
 class InputSink {
   public:
     virtual void clicked(HWND control) = 0;
@@ -76,6 +86,10 @@ class Backend {
     virtual FontMetrics fontMetrics() const = 0;
     virtual Rect desktopRect() const = 0;
 
+    // A new frame starts hidden and enabled; the core shows it later. A new
+    // control starts shown and enabled as its WS_VISIBLE and WS_DISABLED
+    // bits say (on screen once its frame shows), unchecked. A frame is
+    // destroyed after its controls.
     virtual void createFrame(HWND frame, const FrameInfo &info) = 0;
     virtual void createControl(HWND control, const ControlInfo &info) = 0;
     virtual void destroyWindow(HWND window) = 0;

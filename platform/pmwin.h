@@ -26,9 +26,12 @@ inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
 // Command ids of the standard dialog buttons.
 inline constexpr USHORT DID_OK = 1;
 inline constexpr USHORT DID_CANCEL = 2;
+// What WinDlgBox returns when the box could not be made or run to its end.
+inline constexpr ULONG DID_ERROR = 0xFFFF;
 
 // Sources of a WM_COMMAND (high word of mp2) and button notifications
 // (high word of mp1 of WM_CONTROL).
+inline constexpr USHORT CMDSRC_OTHER = 0;
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 inline constexpr USHORT CMDSRC_ACCELERATOR = 3;
 inline constexpr USHORT BN_CLICKED = 1;
@@ -85,7 +88,9 @@ inline constexpr ULONG ES_MARGIN = 0x0008u;
 inline constexpr ULONG ES_READONLY = 0x0040u;
 inline constexpr ULONG ES_UNREADABLE = 0x0080u;
 
-// The text limit of an entry field that nobody has set one for.
+// The text limit of an entry field that nobody has set one for. Limits
+// count bytes, the unit the program reads texts in; a text is never cut
+// inside a UTF-8 character.
 inline constexpr ULONG ENTRYFIELD_DEFAULT_LIMIT = 127;
 
 // Queue message record.
@@ -98,6 +103,10 @@ struct QMSG {
     POINTL ptl;
     ULONG reserved;
 };
+
+// WinPeekMsg options.
+inline constexpr ULONG PM_NOREMOVE = 0x0000u;
+inline constexpr ULONG PM_REMOVE = 0x0001u;
 
 // Window position record.
 inline constexpr ULONG SWP_SIZE = 0x0001u;
@@ -177,41 +186,107 @@ struct RESOURCETABLE {
 extern const RESOURCETABLE programResources;
 
 // -------------------------------------------------------------- functions
+//
+// A call with a handle that does not exist does nothing and returns
+// FALSE, 0 or a null handle.
 
+// The anchor block of the calling thread; the first one opens the backend
+// (null when there is no display). A thread that has one gets it again.
 HAB WinInitialize(ULONG options);
+// Destroys the thread's queue and windows and closes a clipboard it has
+// open; the last anchor also releases every shared block and closes the
+// backend.
 BOOL WinTerminate(HAB hab);
+// One queue per thread: null when the thread has one already.
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
+// Destroys every window of the queue, and the messages waiting in it.
 BOOL WinDestroyMsgQueue(HMQ hmq);
+// Takes the oldest message that passes the filter (a window, or 0 for
+// all; a message range, or 0 and 0 for all), waiting for user input while
+// there is none. FALSE for WM_QUIT; also FALSE, with WM_QUIT in *qmsg,
+// when the backend reports that no input can ever come again, so that no
+// loop waits forever.
 BOOL WinGetMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last);
+// As WinGetMsg, but never waits: FALSE when no message passes the filter.
+// PM_REMOVE takes the message, PM_NOREMOVE leaves it in the queue.
+BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG options);
 MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg);
+// Appends to the queue of the window's thread (window 0: the caller's).
 BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+// Calls the window's procedure at once and returns its result.
 MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
+// Parent: HWND_DESKTOP. Owner: HWND_DESKTOP or a window of the caller's
+// queue. Module: 0, the program's own resources (programResources).
+// WM_INITDLG (mp1: the first tab stop, mp2: createParams) is sent before
+// the frame shows; when the procedure answers FALSE the first tab stop
+// gets the focus. The frame shows (and becomes active) when the template
+// has WS_VISIBLE.
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
                 PVOID createParams);
+// Loads the dialog as WinLoadDlg does, disables the owner's frame, shows
+// the box and runs a loop of its own until WinDismissDlg; then destroys
+// the box, gives the owner back its enabled state, activates it and
+// returns the dismiss value. DID_ERROR when the box cannot be made, or
+// when the loop ends without a dismissal (WM_QUIT, which is posted again
+// for the caller's loop, or no more input).
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
                 PVOID createParams);
+// Hides the dialog and ends its WinDlgBox with result.
 BOOL WinDismissDlg(HWND dialog, ULONG result);
+// WM_INITDLG: FALSE. WM_COMMAND: a modal dialog is dismissed with the
+// command id, a modeless one does nothing. WM_CLOSE: posts WM_COMMAND
+// DID_CANCEL to the dialog. Everything else: 0.
 MRESULT WinDefDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2);
+// A frame goes with its controls and the frames it owns.
 BOOL WinDestroyWindow(HWND window);
 
+// The control of a dialog with that id (compared in its low 16 bits).
 HWND WinWindowFromID(HWND parent, ULONG id);
 MRESULT WinSendDlgItemMsg(HWND dialog, ULONG item, ULONG message, MPARAM mp1, MPARAM mp2);
+// Replace a control's text or a frame's title; an entry field's text is
+// cut to its limit.
 BOOL WinSetDlgItemText(HWND dialog, ULONG item, PCSZ text);
 BOOL WinSetWindowText(HWND window, PCSZ text);
+// Copy at most size - 1 bytes and a terminator, and return their count;
+// a size of 0 or less copies nothing.
 ULONG WinQueryDlgItemText(HWND dialog, ULONG item, LONG size, PSZ buffer);
 LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer);
+// SWP_MOVE moves a frame to x, y (desktop pixels of its lower-left
+// corner; not checked against the screen); SWP_SHOW and SWP_HIDE show and
+// hide; SWP_ZORDER is the desktop's business and ignored. Sizes cannot be
+// changed: SWP_SIZE, or SWP_MOVE on a control, gives FALSE and changes
+// nothing.
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);
+// A frame's rectangle in desktop pixels, a control's within its frame.
 BOOL WinQueryWindowPos(HWND window, SWP *swp);
 BOOL WinEnableWindow(HWND window, BOOL enable);
+// The window's own state.
 BOOL WinIsWindowEnabled(HWND window);
+// Shown itself and, for a control, its frame shown.
 BOOL WinIsWindowVisible(HWND window);
+BOOL WinShowWindow(HWND window, BOOL show);
+// Desktop: HWND_DESKTOP. Focus on a control; a frame is activated and
+// its control that last had the focus gets it back.
+BOOL WinSetFocus(HWND desktop, HWND window);
+// The control with the focus, the active frame when none has it, or 0.
+HWND WinQueryFocus(HWND desktop);
 
 // -------------------------------------------------------------- clipboard
 
 inline constexpr ULONG CF_TEXT = 1;
 inline constexpr ULONG CFI_POINTER = 0x0400;
 
+// One clipboard for the process; hab must be an anchor block. Open fails
+// while it is open already or when the desktop refuses; the other calls
+// fail unless hab has it open.
+// WinSetClipbrdData takes CF_TEXT with CFI_POINTER and the address of a
+// block from DosAllocSharedMem: its text (up to the terminator or the end
+// of the block) becomes the clipboard's, and the block belongs to the
+// clipboard, which releases it when it is emptied or given another block.
+// WinQueryClipbrdData(CF_TEXT) gives the address of a terminated copy of
+// the clipboard's text, valid until WinCloseClipbrd, or 0 when it holds no
+// text.
 BOOL WinOpenClipbrd(HAB hab);
 BOOL WinEmptyClipbrd(HAB hab);
 BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatInfo);

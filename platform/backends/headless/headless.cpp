@@ -1,0 +1,378 @@
+#include "platform/backends/headless/headless.h"
+
+#include "platform/shared_memory.h"
+#include "platform/window_state.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+
+Backend *defaultBackend() {
+    return &headless();
+}
+
+HeadlessBackend &headless() {
+    static HeadlessBackend instance;
+    return instance;
+}
+
+void HeadlessBackend::reset() {
+    steps_.clear();
+    ranOut_ = false;
+    clipboard_.reset();
+    otherFormat_ = false;
+    clipboardOpen_ = false;
+    refuseClipboard_ = false;
+    refuseDisplay_ = false;
+    shared_memory::failNextAllocation(false);
+}
+
+// ------------------------------------------------------------- the script
+
+void HeadlessBackend::script(std::vector<Step> steps) {
+    for (Step &step : steps) {
+        steps_.push_back(std::move(step));
+    }
+}
+
+void HeadlessBackend::then(Step step) {
+    steps_.push_back(std::move(step));
+}
+
+bool HeadlessBackend::waitForInput(InputSink &sink) {
+    if (ranOut_) {
+        return false;
+    }
+    if (steps_.empty()) {
+        ranOut_ = true;
+        std::fputs("headless backend: the script ran out while the program waits for input\n",
+                   stderr);
+        return false;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    InputSink *outer = std::exchange(waitingSink_, &sink);
+    step(*this);
+    waitingSink_ = outer;
+    return true;
+}
+
+InputSink &HeadlessBackend::sink() {
+    return waitingSink_ != nullptr ? *waitingSink_ : coreInput();
+}
+
+// ------------------------------------------------------------------ input
+
+void HeadlessBackend::click(HWND control) {
+    sink().clicked(control);
+}
+
+void HeadlessBackend::type(HWND control, std::string_view text) {
+    auto shown = windows_.find(control);
+    std::string current = shown != windows_.end() ? shown->second.text : std::string();
+    // One character at a time, as keys arrive; a UTF-8 sequence is one key.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = 1;
+        while (at + length < text.size() &&
+               (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        current.append(text.substr(at, length));
+        at += length;
+        if (shown != windows_.end()) {
+            shown->second.text = current;
+        }
+        sink().textEdited(control, current);
+        // The window system may have cut or refused the edit; go on from
+        // what the field shows now.
+        shown = windows_.find(control);
+        if (shown != windows_.end()) {
+            current = shown->second.text;
+        }
+    }
+    wipeText(current);
+}
+
+void HeadlessBackend::clear(HWND control) {
+    if (auto shown = windows_.find(control); shown != windows_.end()) {
+        wipeText(shown->second.text);
+    }
+    sink().textEdited(control, std::string());
+}
+
+void HeadlessBackend::focus(HWND control) {
+    if (windows_.count(control) != 0) {
+        focus_ = control;
+    }
+    sink().focusChanged(control);
+}
+
+void HeadlessBackend::press(Key key) {
+    press(active_, key);
+}
+
+void HeadlessBackend::press(HWND frame, Key key) {
+    sink().keyPressed(frame, key);
+}
+
+void HeadlessBackend::closeFromSystemMenu(HWND frame) {
+    sink().closeRequested(frame);
+}
+
+void HeadlessBackend::dragFrame(HWND frame, LONG x, LONG y) {
+    auto shown = windows_.find(frame);
+    if (shown == windows_.end() || !shown->second.isFrame) {
+        return;
+    }
+    shown->second.rect.x = x;
+    shown->second.rect.y = y;
+    sink().frameMoved(frame, x, y);
+}
+
+// ---------------------------------------------------------------- reading
+
+const HeadlessBackend::Shown *HeadlessBackend::find(HWND window) const {
+    const auto shown = windows_.find(window);
+    return shown == windows_.end() ? nullptr : &shown->second;
+}
+
+bool HeadlessBackend::exists(HWND window) const {
+    return find(window) != nullptr;
+}
+
+HWND HeadlessBackend::dialog(ULONG dialogId) const {
+    HWND newest = NULLHANDLE;
+    for (const auto &[handle, shown] : windows_) {
+        if (shown.isFrame && shown.dialogId == dialogId) {
+            newest = handle; // handles grow, so the last one found is the newest
+        }
+    }
+    return newest;
+}
+
+HWND HeadlessBackend::control(ULONG dialogId, LONG id) const {
+    return controlOf(dialog(dialogId), id);
+}
+
+HWND HeadlessBackend::controlOf(HWND frame, LONG id) const {
+    for (const auto &[handle, shown] : windows_) {
+        if (!shown.isFrame && frame != NULLHANDLE && shown.frame == frame && shown.id == id) {
+            return handle;
+        }
+    }
+    return NULLHANDLE;
+}
+
+std::string HeadlessBackend::text(HWND window) const {
+    const Shown *shown = find(window);
+    if (shown == nullptr) {
+        return {};
+    }
+    if (!shown->isFrame && shown->windowClass == WC_ENTRYFIELD &&
+        (shown->style & ES_UNREADABLE) != 0) {
+        return std::string(shown->text.size(), '*');
+    }
+    return shown->text;
+}
+
+int HeadlessBackend::checkState(HWND control) const {
+    const Shown *shown = find(control);
+    return shown == nullptr ? 0 : shown->check;
+}
+
+Rect HeadlessBackend::rect(HWND window) const {
+    const Shown *shown = find(window);
+    return shown == nullptr ? Rect{} : shown->rect;
+}
+
+POINTL HeadlessBackend::position(HWND window) const {
+    const Rect r = rect(window);
+    return POINTL{r.x, r.y};
+}
+
+bool HeadlessBackend::isEnabled(HWND window) const {
+    const Shown *shown = find(window);
+    return shown != nullptr && shown->enabled;
+}
+
+bool HeadlessBackend::isVisible(HWND window) const {
+    const Shown *shown = find(window);
+    const Shown *frame = shown == nullptr ? nullptr : find(shown->frame);
+    return shown != nullptr && frame != nullptr && shown->visible && frame->visible;
+}
+
+bool HeadlessBackend::isModal(HWND frame) const {
+    const Shown *shown = find(frame);
+    return shown != nullptr && shown->modal;
+}
+
+HWND HeadlessBackend::owner(HWND frame) const {
+    const Shown *shown = find(frame);
+    return shown == nullptr ? NULLHANDLE : shown->owner;
+}
+
+ULONG HeadlessBackend::textLimit(HWND control) const {
+    const Shown *shown = find(control);
+    return shown == nullptr ? 0 : shown->textLimit;
+}
+
+// -------------------------------------------------------------- clipboard
+
+void HeadlessBackend::setClipboardText(std::string_view text) {
+    clipboard_ = std::string(text);
+    otherFormat_ = false;
+}
+
+void HeadlessBackend::setClipboardOtherFormat() {
+    clipboard_.reset();
+    otherFormat_ = true;
+}
+
+void HeadlessBackend::clearClipboard() {
+    clipboard_.reset();
+    otherFormat_ = false;
+}
+
+std::optional<std::string> HeadlessBackend::clipboardContents() const {
+    return clipboard_;
+}
+
+bool HeadlessBackend::clipboardOpen() {
+    if (refuseClipboard_ || clipboardOpen_) {
+        return false;
+    }
+    clipboardOpen_ = true;
+    return true;
+}
+
+void HeadlessBackend::clipboardClose() {
+    clipboardOpen_ = false;
+}
+
+void HeadlessBackend::clipboardEmpty() {
+    clearClipboard();
+}
+
+void HeadlessBackend::clipboardSetText(const std::string &text) {
+    setClipboardText(text);
+}
+
+bool HeadlessBackend::clipboardText(std::string &text) {
+    if (!clipboard_) {
+        return false;
+    }
+    text = *clipboard_;
+    return true;
+}
+
+// --------------------------------------------------------------- failures
+
+void HeadlessBackend::failNextSharedAllocation() {
+    shared_memory::failNextAllocation(true);
+}
+
+// ---------------------------------------------------------------- Backend
+
+bool HeadlessBackend::open() {
+    if (refuseDisplay_) {
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void HeadlessBackend::close() {
+    windows_.clear();
+    focus_ = NULLHANDLE;
+    active_ = NULLHANDLE;
+    clipboardOpen_ = false;
+    open_ = false;
+}
+
+void HeadlessBackend::createFrame(HWND frame, const FrameInfo &info) {
+    Shown shown;
+    shown.isFrame = true;
+    shown.frame = frame;
+    shown.dialogId = info.dialogId;
+    shown.windowClass = WC_FRAME;
+    shown.style = info.style;
+    shown.text = info.title != nullptr ? info.title : "";
+    shown.rect = info.rect;
+    shown.owner = info.owner;
+    shown.modal = info.modal;
+    windows_[frame] = std::move(shown);
+}
+
+void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
+    Shown shown;
+    shown.frame = info.frame;
+    if (const Shown *frame = find(info.frame)) {
+        shown.dialogId = frame->dialogId;
+    }
+    shown.windowClass = info.windowClass;
+    shown.style = info.style;
+    shown.id = info.id;
+    shown.text = info.text != nullptr ? info.text : "";
+    shown.rect = info.rect;
+    shown.visible = (info.style & WS_VISIBLE) != 0;
+    shown.enabled = (info.style & WS_DISABLED) == 0;
+    shown.textLimit = info.textLimit;
+    windows_[control] = std::move(shown);
+}
+
+void HeadlessBackend::destroyWindow(HWND window) {
+    if (auto shown = windows_.find(window); shown != windows_.end()) {
+        wipeText(shown->second.text);
+        windows_.erase(shown);
+    }
+    if (focus_ == window) {
+        focus_ = NULLHANDLE;
+    }
+    if (active_ == window) {
+        active_ = NULLHANDLE;
+    }
+}
+
+void HeadlessBackend::showWindow(HWND window, bool visible) {
+    if (auto shown = windows_.find(window); shown != windows_.end()) {
+        shown->second.visible = visible;
+    }
+}
+
+void HeadlessBackend::enableWindow(HWND window, bool enabled) {
+    if (auto shown = windows_.find(window); shown != windows_.end()) {
+        shown->second.enabled = enabled;
+    }
+}
+
+void HeadlessBackend::moveFrame(HWND frame, LONG x, LONG y) {
+    if (auto shown = windows_.find(frame); shown != windows_.end()) {
+        shown->second.rect.x = x;
+        shown->second.rect.y = y;
+    }
+}
+
+void HeadlessBackend::setWindowText(HWND window, const std::string &text) {
+    if (auto shown = windows_.find(window); shown != windows_.end()) {
+        wipeText(shown->second.text);
+        shown->second.text = text;
+    }
+}
+
+void HeadlessBackend::setCheckState(HWND control, int state) {
+    if (auto shown = windows_.find(control); shown != windows_.end()) {
+        shown->second.check = state;
+    }
+}
+
+void HeadlessBackend::setFocus(HWND control) {
+    focus_ = control;
+}
+
+void HeadlessBackend::activateFrame(HWND frame) {
+    active_ = frame;
+}
+
+} // namespace platform

@@ -1,0 +1,175 @@
+// The headless backend: a desktop in memory, the reference implementation
+// of platform::Backend, and the driver that tests use to act as the user
+// and to read what the desktop shows.
+//
+// Desktop 1024 x 768 pixels, font 8 x 16 pixels (one dialog unit is 2 x 2
+// pixels), and a clipboard in memory that can hold text, data of another
+// format only, or nothing, and can refuse to open.
+//
+// Input goes to the window system at once, as the user's would: a click
+// on an auto radio button has checked it (and posted WM_CONTROL) when
+// click returns. A whole run can be scripted instead: whenever the
+// program waits for input with an empty queue, the backend runs the next
+// step of the script. When the program waits and no step is left, the run
+// has failed: ranOut() turns true, a line goes to standard error, and
+// waitForInput returns false from then on, so that WinGetMsg ends the
+// program's loop instead of hanging.
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/pmwin.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class HeadlessBackend final : public Backend {
+  public:
+    static constexpr LONG desktopWidth = 1024;
+    static constexpr LONG desktopHeight = 768;
+    static constexpr LONG charWidth = 8;
+    static constexpr LONG charHeight = 16;
+
+    using Step = std::function<void(HeadlessBackend &)>;
+
+    // Back to a fresh desktop: no script, empty clipboard that opens,
+    // display available, no allocation failure pending. Windows belong to
+    // the window system and are not touched.
+    void reset();
+
+    // ---- the script
+    void script(std::vector<Step> steps); // appended to what is left
+    void then(Step step);
+    std::size_t stepsLeft() const { return steps_.size(); }
+    // True once the program waited for input with no step left.
+    bool ranOut() const { return ranOut_; }
+
+    // ---- input, as the user gives it
+    void click(HWND control);
+    // Types text at the end of the field, one UTF-8 character at a time.
+    void type(HWND control, std::string_view text);
+    // Selects the whole text and deletes it.
+    void clear(HWND control);
+    void focus(HWND control);
+    void press(Key key); // to the active frame
+    void press(HWND frame, Key key);
+    void pressEscape() { press(Key::Escape); }
+    void pressEnter() { press(Key::Enter); }
+    void pressTab() { press(Key::Tab); }
+    void pressBackTab() { press(Key::BackTab); }
+    // Close from the frame's system menu.
+    void closeFromSystemMenu(HWND frame);
+    // The user drags the frame to x, y (desktop pixels of its lower-left corner).
+    void dragFrame(HWND frame, LONG x, LONG y);
+
+    // ---- what the desktop shows
+    bool exists(HWND window) const;
+    // The newest frame made from dialog template dialogId, or 0.
+    HWND dialog(ULONG dialogId) const;
+    // Control id of the newest frame of dialogId, or of frame; or 0.
+    HWND control(ULONG dialogId, LONG id) const;
+    HWND controlOf(HWND frame, LONG id) const;
+    // A control's text as shown: ES_UNREADABLE fields show one '*' per
+    // character. A frame's title.
+    std::string text(HWND window) const;
+    std::string title(HWND frame) const { return text(frame); }
+    int checkState(HWND control) const;
+    Rect rect(HWND window) const; // a frame's in desktop pixels, a control's within its frame
+    POINTL position(HWND window) const;
+    bool isEnabled(HWND window) const;
+    // On screen: shown itself, and its frame shown.
+    bool isVisible(HWND window) const;
+    bool isModal(HWND frame) const;
+    HWND owner(HWND frame) const;
+    HWND focused() const { return focus_; }
+    HWND activeFrame() const { return active_; }
+    ULONG textLimit(HWND control) const;
+    bool isOpen() const { return open_; }
+
+    // ---- the clipboard
+    void setClipboardText(std::string_view text);
+    void setClipboardOtherFormat(); // data, but no text
+    void clearClipboard();
+    void refuseClipboard(bool refuse = true) { refuseClipboard_ = refuse; }
+    // The clipboard's text, or nothing when it holds no text.
+    std::optional<std::string> clipboardContents() const;
+    bool clipboardHoldsOtherFormat() const { return otherFormat_; }
+    bool clipboardIsOpen() const { return clipboardOpen_; }
+
+    // ---- failures
+    void refuseDisplay(bool refuse = true) { refuseDisplay_ = refuse; }
+    // The next DosAllocSharedMem with valid arguments fails with
+    // ERROR_NOT_ENOUGH_MEMORY.
+    void failNextSharedAllocation();
+
+    // ---- Backend
+    bool open() override;
+    void close() override;
+    FontMetrics fontMetrics() const override { return {charWidth, charHeight}; }
+    Rect desktopRect() const override { return {0, 0, desktopWidth, desktopHeight}; }
+    void createFrame(HWND frame, const FrameInfo &info) override;
+    void createControl(HWND control, const ControlInfo &info) override;
+    void destroyWindow(HWND window) override;
+    void showWindow(HWND window, bool visible) override;
+    void enableWindow(HWND window, bool enabled) override;
+    void moveFrame(HWND frame, LONG x, LONG y) override;
+    void setWindowText(HWND window, const std::string &text) override;
+    void setCheckState(HWND control, int state) override;
+    void setFocus(HWND control) override;
+    void activateFrame(HWND frame) override;
+    bool waitForInput(InputSink &sink) override;
+    bool clipboardOpen() override;
+    void clipboardClose() override;
+    void clipboardEmpty() override;
+    void clipboardSetText(const std::string &text) override;
+    bool clipboardText(std::string &text) override;
+
+  private:
+    struct Shown {
+        bool isFrame = false;
+        HWND frame = NULLHANDLE;
+        ULONG dialogId = 0;
+        ULONG windowClass = 0;
+        ULONG style = 0;
+        LONG id = 0;
+        std::string text;
+        Rect rect{};
+        bool visible = false;
+        bool enabled = true;
+        int check = 0;
+        ULONG textLimit = 0;
+        HWND owner = NULLHANDLE;
+        bool modal = false;
+    };
+
+    const Shown *find(HWND window) const;
+    InputSink &sink();
+
+    std::map<HWND, Shown> windows_;
+    HWND focus_ = NULLHANDLE;
+    HWND active_ = NULLHANDLE;
+    bool open_ = false;
+    bool refuseDisplay_ = false;
+
+    std::deque<Step> steps_;
+    bool ranOut_ = false;
+    InputSink *waitingSink_ = nullptr; // set while waitForInput runs a step
+
+    std::optional<std::string> clipboard_;
+    bool otherFormat_ = false;
+    bool clipboardOpen_ = false;
+    bool refuseClipboard_ = false;
+};
+
+// The process's headless backend: the default backend of every program
+// that links vorlix_platform_headless.
+HeadlessBackend &headless();
+
+} // namespace platform
