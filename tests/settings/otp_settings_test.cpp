@@ -1,0 +1,413 @@
+// The settings object: its defaults, its load and save of the profile, and
+// its readers of the two option texts.
+#include "settings/otp_settings.h"
+
+#include "app/globals.h"
+#include "platform/pmshapi.h"
+#include "tests/settings/profile_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<unsigned char>;
+
+std::string hex(const Bytes &bytes) {
+    std::string text;
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += digits;
+    }
+    return text.empty() ? "(none)" : text;
+}
+
+Bytes bytes_of(const void *data, std::size_t size) {
+    const auto *p = static_cast<const unsigned char *>(data);
+    return Bytes(p, p + size);
+}
+
+// Every file below a folder with its contents, to show that nothing on disk
+// changed.
+std::map<std::string, std::string> snapshot(const fs::path &root) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::string content = "(folder)";
+        if (it->is_regular_file()) {
+            std::ifstream in(it->path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        files[it->path().string()] = content;
+    }
+    return files;
+}
+
+// The profile facility works for any anchor block that is not null.
+constexpr HAB test_anchor = 1;
+
+// Each test gets a configuration folder of its own, not yet made.
+class OtpSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        appAnchor = test_anchor;
+        xdg.set(config_dir().c_str());
+    }
+    void TearDown() override { appAnchor = NULLHANDLE; }
+
+    fs::path config_dir() const { return temp.path() / "config"; }
+    fs::path profile_path() const { return config_dir() / "VORLIX.ini"; }
+
+    // Stores a value straight into the profile, as an earlier run would.
+    void store(const char *key, const Bytes &bytes) {
+        const HINI profile = PrfOpenProfile(test_anchor, "VORLIX.ini");
+        ASSERT_NE(profile, NULLHANDLE);
+        const void *data = bytes.empty() ? static_cast<const void *>("") : bytes.data();
+        ASSERT_TRUE(
+            PrfWriteProfileData(profile, "VORLIX", key, data, static_cast<ULONG>(bytes.size())));
+        ASSERT_TRUE(PrfCloseProfile(profile));
+    }
+
+    // The stored bytes of a key, or nullopt when it is missing.
+    std::optional<Bytes> stored(const char *key) {
+        const HINI profile = PrfOpenProfile(test_anchor, "VORLIX.ini");
+        EXPECT_NE(profile, NULLHANDLE);
+        std::optional<Bytes> value;
+        ULONG size = 0;
+        if (PrfQueryProfileSize(profile, "VORLIX", key, &size)) {
+            Bytes bytes(size + 1);
+            if (PrfQueryProfileData(profile, "VORLIX", key, bytes.data(), &size)) {
+                bytes.resize(size);
+                value = bytes;
+            }
+        }
+        PrfCloseProfile(profile);
+        return value;
+    }
+
+    TempDir temp;
+    ScopedEnv xdg{"XDG_CONFIG_HOME", nullptr};
+};
+
+void expect_first_run_defaults(const OtpSettings &s, std::int32_t autoDecrement) {
+    EXPECT_EQ(s.getHashAlg(), 0u);
+    EXPECT_STREQ(s.algorithmName(), "MD4");
+    EXPECT_EQ(s.getAppendStr(), 0u);
+    EXPECT_STREQ(s.appendText(), "");
+    EXPECT_EQ(s.getDispWord(), 1);
+    EXPECT_EQ(s.getAutoDecrement(), autoDecrement);
+    EXPECT_EQ(s.getPosition().x, 100);
+    EXPECT_EQ(s.getPosition().y, 100);
+    ASSERT_NE(s.getParams(), nullptr);
+    EXPECT_STREQ(s.getParams(), "");
+}
+
+TEST_F(OtpSettingsTest, FirstRunGivesTheMissingKeyDefaults) {
+    auto *settings = new OtpSettings;
+    expect_first_run_defaults(*settings, 0);
+    EXPECT_TRUE(fs::is_regular_file(profile_path())) << "the open makes the file";
+    delete settings;
+    for (const char *key :
+         {"HashAlg", "AppendStr", "DispWord", "AutoDecrement", "POINT", "Params"}) {
+        EXPECT_TRUE(stored(key).has_value()) << key << " written at the end of the run";
+    }
+}
+
+struct UnopenableCase {
+    const char *name;
+    std::function<void(const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home)> prepare;
+};
+
+const UnopenableCase unopenable_cases[] = {
+    {"configuration folder is a file",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
+         std::ofstream(temp / "plain-file") << "x";
+         xdg.set((temp / "plain-file").c_str());
+     }},
+    {"profile name taken by a folder",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
+         fs::create_directories(temp / "config" / "VORLIX.ini");
+         xdg.set((temp / "config").c_str());
+     }},
+    {"no XDG_CONFIG_HOME, and HOME is a file",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home) {
+         std::ofstream(temp / "home-file") << "x";
+         xdg.set(nullptr);
+         home.set((temp / "home-file").c_str());
+     }},
+    {"profile larger than 1 MiB",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
+         fs::create_directories(temp / "config");
+         std::ofstream(temp / "config" / "VORLIX.ini") << std::string(1024 * 1024 + 1, '#');
+         xdg.set((temp / "config").c_str());
+     }},
+};
+
+// A profile that cannot be opened: automatic decrement on, the rest as on
+// a first run, and the save at the end writes nothing anywhere.
+TEST_F(OtpSettingsTest, ProfileThatCannotBeOpened) {
+    for (const UnopenableCase &c : unopenable_cases) {
+        SCOPED_TRACE(c.name);
+        TempDir place;
+        ScopedEnv home("HOME", std::getenv("HOME"));
+        c.prepare(place.path(), xdg, home);
+        const auto before = snapshot(place.path());
+
+        auto *settings = new OtpSettings;
+        expect_first_run_defaults(*settings, 1);
+        settings->setHashAlg(2);
+        settings->setParams("5 changed");
+        delete settings;
+        EXPECT_EQ(snapshot(place.path()), before) << "nothing on disk may change";
+    }
+}
+
+struct Fields {
+    const char *name;
+    std::uint32_t hashAlg;
+    std::uint32_t appendStr;
+    std::int32_t dispWord;
+    std::int32_t autoDecrement;
+    POINTL position;
+    const char *params;
+};
+
+const Fields round_trip_cases[] = {
+    // Every field off its default.
+    {"typical", 2, 1, 0, 1, {312, 480}, "99 ke1234"},
+    // A window dragged past the left and lower edges of the screen.
+    {"negative coordinates", 1, 2, 1, 0, {-37, -5}, "4 seed"},
+    // The widest values each field can hold.
+    {"extremes",
+     0xFFFFFFFFu,
+     0x80000000u,
+     INT32_MIN,
+     INT32_MAX,
+     {INT32_MIN, INT32_MAX},
+     "2147483647 x"},
+    // The empty parameters text.
+    {"empty params", 0, 0, 1, 0, {100, 100}, ""},
+    // Characters that a text value must escape.
+    {"escapes in params", 1, 0, 1, 0, {0, 0}, "5 a=b [c]\\d \"e\" \t\r\n\x7F\xC3\xA9"},
+};
+
+TEST_F(OtpSettingsTest, SaveAndLoadGiveBackEveryField) {
+    for (const Fields &f : round_trip_cases) {
+        SCOPED_TRACE(f.name);
+        auto *settings = new OtpSettings;
+        settings->setHashAlg(f.hashAlg);
+        settings->setAppendStr(f.appendStr);
+        settings->setDispWord(f.dispWord);
+        settings->setAutoDecrement(f.autoDecrement);
+        settings->setPosition(f.position.x, f.position.y);
+        settings->setParams(f.params);
+        delete settings;
+
+        OtpSettings loaded;
+        EXPECT_EQ(loaded.getHashAlg(), f.hashAlg);
+        EXPECT_EQ(loaded.getAppendStr(), f.appendStr);
+        EXPECT_EQ(loaded.getDispWord(), f.dispWord);
+        EXPECT_EQ(loaded.getAutoDecrement(), f.autoDecrement);
+        EXPECT_EQ(loaded.getPosition().x, f.position.x);
+        EXPECT_EQ(loaded.getPosition().y, f.position.y);
+        EXPECT_STREQ(loaded.getParams(), f.params);
+    }
+}
+
+// The profile is read once at creation and written once at destruction:
+// changes in between stay in the object.
+TEST_F(OtpSettingsTest, WritesOnlyWhenDestroyed) {
+    store("HashAlg", {1, 0, 0, 0});
+    auto *settings = new OtpSettings;
+    settings->setHashAlg(2);
+    settings->setParams("7 later");
+    EXPECT_EQ(hex(stored("HashAlg").value_or(Bytes{})), "01 00 00 00") << "written too early";
+    EXPECT_FALSE(stored("Params").has_value()) << "written too early";
+    delete settings;
+    EXPECT_EQ(hex(stored("HashAlg").value_or(Bytes{})), "02 00 00 00");
+}
+
+// The six keys of a fresh file, in the order and with the sizes and the
+// little-endian bytes of the profile's layout.
+TEST_F(OtpSettingsTest, SaveWritesTheSixKeysInOrder) {
+    auto *settings = new OtpSettings;
+    settings->setHashAlg(2);
+    settings->setAppendStr(1);
+    settings->setDispWord(0);
+    settings->setAutoDecrement(1);
+    settings->setPosition(-2, 3);
+    settings->setParams("42 seed");
+    delete settings;
+
+    std::ifstream file(profile_path());
+    std::vector<std::string> keys;
+    bool inside = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line.rfind("[VORLIX]", 0) == 0;
+        } else if (inside && line.find('=') != std::string::npos) {
+            keys.push_back(line.substr(0, line.find('=')));
+        }
+    }
+    const std::vector<std::string> order = {"HashAlg",       "AppendStr", "DispWord",
+                                            "AutoDecrement", "POINT",     "Params"};
+    EXPECT_EQ(keys, order);
+
+    EXPECT_EQ(hex(stored("HashAlg").value_or(Bytes{})), "02 00 00 00");
+    EXPECT_EQ(hex(stored("AppendStr").value_or(Bytes{})), "01 00 00 00");
+    EXPECT_EQ(hex(stored("DispWord").value_or(Bytes{})), "00 00 00 00");
+    EXPECT_EQ(hex(stored("AutoDecrement").value_or(Bytes{})), "01 00 00 00");
+    EXPECT_EQ(hex(stored("POINT").value_or(Bytes{})), "FE FF FF FF 03 00 00 00");
+    EXPECT_EQ(hex(stored("Params").value_or(Bytes{})), hex(bytes_of("42 seed", 8)))
+        << "a text with its terminator";
+}
+
+TEST_F(OtpSettingsTest, EmptyParamsIsStoredAsTheEmptyText) {
+    auto *settings = new OtpSettings;
+    settings->setParams("");
+    delete settings;
+    EXPECT_EQ(hex(stored("Params").value_or(Bytes{})), "00");
+    OtpSettings loaded;
+    EXPECT_STREQ(loaded.getParams(), "");
+}
+
+// Values outside the listed ones stay as stored and are written back.
+TEST_F(OtpSettingsTest, OutOfRangeValuesAreKept) {
+    store("HashAlg", {3, 0, 0, 0});
+    store("AppendStr", {7, 0, 0, 0});
+    auto *settings = new OtpSettings;
+    EXPECT_EQ(settings->getHashAlg(), 3u);
+    EXPECT_EQ(settings->algorithmName(), nullptr);
+    EXPECT_EQ(settings->getAppendStr(), 7u);
+    EXPECT_EQ(settings->appendText(), nullptr);
+    delete settings;
+    EXPECT_EQ(hex(stored("HashAlg").value_or(Bytes{})), "03 00 00 00");
+    EXPECT_EQ(hex(stored("AppendStr").value_or(Bytes{})), "07 00 00 00");
+}
+
+struct SizeCase {
+    const char *name;
+    const char *key;
+    Bytes bytes;
+    std::function<void(const OtpSettings &)> check;
+};
+
+const SizeCase size_cases[] = {
+    {"HashAlg of 1 byte reads as its number",
+     "HashAlg",
+     {0x02},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getHashAlg(), 2u); }},
+    {"AutoDecrement of 3 bytes, little-endian",
+     "AutoDecrement",
+     {0x01, 0x02, 0x03},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getAutoDecrement(), 0x030201); }},
+    {"DispWord of 1 zero byte is 0, not the default",
+     "DispWord",
+     {0x00},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getDispWord(), 0); }},
+    {"empty DispWord reads as 0",
+     "DispWord",
+     {},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getDispWord(), 0); }},
+    {"POINT of 4 bytes sets x, y 0",
+     "POINT",
+     {0xFE, 0xFF, 0xFF, 0xFF},
+     [](const OtpSettings &s) {
+         EXPECT_EQ(s.getPosition().x, -2);
+         EXPECT_EQ(s.getPosition().y, 0);
+     }},
+    {"HashAlg of 8 bytes counts as missing",
+     "HashAlg",
+     {1, 0, 0, 0, 0, 0, 0, 0},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getHashAlg(), 0u); }},
+    {"DispWord of 5 bytes counts as missing",
+     "DispWord",
+     {0, 0, 0, 0, 0},
+     [](const OtpSettings &s) { EXPECT_EQ(s.getDispWord(), 1); }},
+    {"POINT of 12 bytes counts as missing", "POINT", Bytes(12, 0),
+     [](const OtpSettings &s) {
+         EXPECT_EQ(s.getPosition().x, 100);
+         EXPECT_EQ(s.getPosition().y, 100);
+     }},
+    {"Params as data without a terminator",
+     "Params",
+     {'5', ' ', 'a', 'b'},
+     [](const OtpSettings &s) { EXPECT_STREQ(s.getParams(), "5 ab"); }},
+    {"Params with a zero byte inside",
+     "Params",
+     {'5', ' ', 'a', 0, 'b', 'c'},
+     [](const OtpSettings &s) { EXPECT_STREQ(s.getParams(), "5 a"); }},
+    {"Params of no bytes",
+     "Params",
+     {},
+     [](const OtpSettings &s) { EXPECT_STREQ(s.getParams(), ""); }},
+    {"Params longer than the dialog's field", "Params", Bytes(300, 'p'),
+     [](const OtpSettings &s) { EXPECT_EQ(std::string(s.getParams()), std::string(300, 'p')); }},
+};
+
+TEST_F(OtpSettingsTest, StoredValuesOfOtherSizes) {
+    for (const SizeCase &c : size_cases) {
+        SCOPED_TRACE(std::string(c.name) + ": stored " + hex(c.bytes));
+        std::filesystem::remove(profile_path());
+        store(c.key, c.bytes);
+        OtpSettings loaded;
+        c.check(loaded);
+    }
+}
+
+TEST(OtpSettingsTexts, AlgorithmNameAndAppendText) {
+    ASSERT_EQ(appAnchor, NULLHANDLE);
+    struct Case {
+        std::uint32_t value;
+        const char *name;   // algorithmName()
+        const char *append; // appendText()
+    };
+    const Case cases[] = {
+        {0, "MD4", ""},
+        {1, "MD5", "\r"},
+        {2, "SHA1", "\n"},
+        {3, nullptr, nullptr},
+        // Large values taken as unsigned, not as negative indices.
+        {0x80000000u, nullptr, nullptr},
+        {0xFFFFFFFFu, nullptr, nullptr},
+    };
+    OtpSettings settings; // no anchor block: no profile is touched
+    for (const Case &c : cases) {
+        settings.setHashAlg(c.value);
+        settings.setAppendStr(c.value);
+        if (c.name == nullptr) {
+            EXPECT_EQ(settings.algorithmName(), nullptr) << c.value;
+            EXPECT_EQ(settings.appendText(), nullptr) << c.value;
+        } else {
+            EXPECT_STREQ(settings.algorithmName(), c.name) << c.value;
+            EXPECT_STREQ(settings.appendText(), c.append) << c.value;
+        }
+    }
+}
+
+TEST(OtpSettingsTexts, SetParamsKeepsItsOwnCopy) {
+    ASSERT_EQ(appAnchor, NULLHANDLE);
+    OtpSettings settings; // no anchor block: no profile is touched
+    char text[] = "12 seed";
+    const char *kept = settings.setParams(text);
+    EXPECT_NE(kept, text);
+    EXPECT_EQ(kept, settings.getParams());
+    text[0] = '9';
+    EXPECT_STREQ(settings.getParams(), "12 seed");
+    settings.setParams("");
+    EXPECT_STREQ(settings.getParams(), "");
+    settings.setParams(settings.getParams()); // its own text
+    EXPECT_STREQ(settings.getParams(), "");
+}
+
+} // namespace
