@@ -227,15 +227,23 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
     }
 
     const HAB hab = core().queues.find(findFrame(box)->queue)->anchor;
+    // The box may be dismissed or destroyed by a message it gets, or by
+    // what the user does while the loop waits.
+    const auto ended = [box] {
+        const Window *window = findFrame(box);
+        return window == nullptr || window->dismissed;
+    };
     QMSG message{};
     bool quit = false;
-    for (const Window *window = findFrame(box); window != nullptr && !window->dismissed;
-         window = findFrame(box)) {
-        if (!WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) {
+    while (!ended()) {
+        const Next next = nextMessage(hab, message, NULLHANDLE, 0, 0, ended);
+        if (next == Next::Quit || next == Next::NoInput) {
             quit = true;
             break;
         }
-        WinDispatchMsg(hab, &message);
+        if (next == Next::Message) {
+            WinDispatchMsg(hab, &message);
+        }
     }
 
     const Window *window = findFrame(box);
@@ -275,7 +283,10 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM) {
         }
         return nullptr;
     case WM_CLOSE:
-        postMessage(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        if (findFrame(dialog) != nullptr) {
+            postMessage(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                        MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        }
         return nullptr;
     default:
         return nullptr;

@@ -79,6 +79,26 @@ bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     return true;
 }
 
+Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                 const std::function<bool()> &stop) {
+    // Look the queue up again after every wait: a scripted step may have
+    // destroyed it.
+    while (Queue *queue = anchorQueue(hab)) {
+        if (takeMessage(*queue, out, filter, first, last, true)) {
+            return out.msg == WM_QUIT ? Next::Quit : Next::Message;
+        }
+        if (!core().backend->waitForInput(coreInput())) {
+            break;
+        }
+        if (stop && stop()) {
+            return Next::Stopped;
+        }
+    }
+    // No input can ever come again: end the caller's loop as WM_QUIT would.
+    out = QMSG{NULLHANDLE, WM_QUIT, nullptr, nullptr, now(), POINTL{0, 0}, 0};
+    return Next::NoInput;
+}
+
 } // namespace platform
 
 using namespace platform;
@@ -153,19 +173,7 @@ BOOL WinGetMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last) {
     if (qmsg == nullptr) {
         return FALSE;
     }
-    // Look the queue up again after every wait: a scripted step may have
-    // destroyed it.
-    while (Queue *queue = anchorQueue(hab)) {
-        if (takeMessage(*queue, *qmsg, filter, first, last, true)) {
-            return qmsg->msg != WM_QUIT;
-        }
-        if (!core().backend->waitForInput(coreInput())) {
-            break;
-        }
-    }
-    // No input can ever come again: end the caller's loop as WM_QUIT would.
-    *qmsg = QMSG{NULLHANDLE, WM_QUIT, nullptr, nullptr, now(), POINTL{0, 0}, 0};
-    return FALSE;
+    return nextMessage(hab, *qmsg, filter, first, last, nullptr) == Next::Message ? TRUE : FALSE;
 }
 
 BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG options) {

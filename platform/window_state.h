@@ -11,6 +11,7 @@
 #include "platform/pmwin.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,13 @@ Window *findFrame(HWND window);
 Window *findControl(HWND window);
 // The frame of a window: the window itself when it is a frame.
 Window *frameOf(HWND window);
+
+// Takes the oldest message that passes the filter, waiting for input
+// while there is none. Gives up when stop (if any) turns true after a
+// wait, or when the backend reports that no input can come again.
+enum class Next { Message, Quit, Stopped, NoInput };
+Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                 const std::function<bool()> &stop);
 
 // Appends a message to the queue of window (window 0: this thread's queue).
 bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
