@@ -1,0 +1,543 @@
+#include "platform/backends/qt/qt_backend.h"
+
+#include "platform/backends/qt/qt_controls.h"
+#include "platform/backends/qt/qt_start.h"
+#include "platform/pmwin.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace platform {
+
+Backend *defaultBackend() {
+    static QtBackend instance;
+    return &instance;
+}
+
+namespace {
+
+// One input as Qt reported it, kept until waitForInput hands it on.
+struct Input {
+    enum class Kind { Click, Text, Key, Close, Move, Focus };
+    Kind kind;
+    HWND window;
+    std::string text{};
+    Key key = Key::Escape;
+    POINTL position{};
+};
+
+// Typed text may be a secret: overwrite it before its memory goes back.
+void wipe(char *bytes, std::size_t count) {
+    volatile char *target = bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        target[i] = 0;
+    }
+}
+
+std::string bytesOf(const QString &text) {
+    QByteArray utf8 = text.toUtf8();
+    std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return bytes;
+}
+
+std::optional<Key> dialogKey(const QKeyEvent &event) {
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Qt leaves Ctrl+Tab and Alt+Tab to the widgets and the desktop.
+        if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+            return std::nullopt;
+        }
+        return event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0
+                   ? Key::BackTab
+                   : Key::Tab;
+    default:
+        return std::nullopt;
+    }
+}
+
+QMargins marginsOf(const QWidget &frame) {
+    const QRect outer = frame.frameGeometry();
+    const QRect inner = frame.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
+class QtBackend::Impl {
+  public:
+    struct Frame {
+        QPointer<QWidget> widget;
+        HWND focus = NULLHANDLE; // the control that the core knows has the focus
+        POINTL position{};       // where the core holds the frame
+        QMargins decoration;     // the window manager's frame, as last seen
+    };
+    struct Control {
+        HWND frame;
+        QPointer<QWidget> widget;
+    };
+
+    // Sees the events of every frame and control before Qt acts on them.
+    class Filter final : public QObject {
+      public:
+        explicit Filter(Impl &impl) : impl_(impl) {}
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            return impl_.filter(watched, event);
+        }
+
+      private:
+        Impl &impl_;
+    };
+
+    bool filter(QObject *watched, QEvent *event);
+    void focusMoved(QWidget *now);
+    void trackFrame(HWND handle, Frame &frame);
+    void place(Frame &frame);
+    QRect desktop() const;
+    HWND frameOf(const QObject *object) const;
+    void queue(Input input) { pending.push_back(std::move(input)); }
+    void forget(HWND window);
+    void destroyAll();
+
+    std::unique_ptr<QApplication> ownApplication; // when the backend made it
+    bool isOpen = false;
+    std::unique_ptr<Filter> events;
+    std::map<HWND, Frame> frames;
+    std::map<HWND, Control> controls;
+    std::unordered_map<const QObject *, HWND> handles;
+    std::deque<Input> pending;
+    FontMetrics metrics{0, 0};
+};
+
+bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const std::optional<Key> key = dialogKey(*static_cast<QKeyEvent *>(event));
+        const HWND frame = frameOf(watched);
+        if (!key || frame == NULLHANDLE) {
+            return false;
+        }
+        queue(Input{Input::Kind::Key, frame, {}, *key, {}});
+        return true;
+    }
+    case QEvent::Close: {
+        const auto handle = handles.find(watched);
+        if (handle == handles.end() || frames.count(handle->second) == 0) {
+            return false;
+        }
+        // The core decides; the window stays until it is destroyed.
+        static_cast<QCloseEvent *>(event)->ignore();
+        queue(Input{Input::Kind::Close, handle->second});
+        return true;
+    }
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Paint: {
+        const auto handle = handles.find(watched);
+        if (handle != handles.end()) {
+            if (auto frame = frames.find(handle->second); frame != frames.end()) {
+                trackFrame(frame->first, frame->second);
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// A frame's position is the core's, and changes only when the user or the
+// window manager moves it. Frame margins are unknown until the window
+// manager has framed a shown window; when they appear or change, the frame
+// is put back where the core holds it, so that a stored position comes
+// back exactly under any window manager, and without one.
+void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
+    QWidget *widget = frame.widget;
+    if (widget == nullptr || !widget->isVisible()) {
+        return;
+    }
+    const QMargins decoration = marginsOf(*widget);
+    if (decoration != frame.decoration) {
+        frame.decoration = decoration;
+        place(frame);
+        return;
+    }
+    const POINTL now = qt::lowerLeftOf(widget->frameGeometry(), desktop());
+    if (now.x != frame.position.x || now.y != frame.position.y) {
+        frame.position = now;
+        queue(Input{Input::Kind::Move, handle, {}, Key::Escape, now});
+    }
+}
+
+void QtBackend::Impl::place(Frame &frame) {
+    QWidget *widget = frame.widget;
+    widget->move(qt::topLeftFor(frame.position.x, frame.position.y,
+                                widget->frameGeometry().height(), desktop()));
+}
+
+void QtBackend::Impl::focusMoved(QWidget *now) {
+    const auto handle = handles.find(now);
+    if (handle == handles.end()) {
+        return;
+    }
+    const auto control = controls.find(handle->second);
+    if (control == controls.end()) {
+        return;
+    }
+    Frame &frame = frames[control->second.frame];
+    if (frame.focus != handle->second) {
+        frame.focus = handle->second;
+        queue(Input{Input::Kind::Focus, handle->second});
+    }
+}
+
+QRect QtBackend::Impl::desktop() const {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualGeometry() : QRect();
+}
+
+HWND QtBackend::Impl::frameOf(const QObject *object) const {
+    const auto handle = handles.find(object);
+    if (handle == handles.end()) {
+        return NULLHANDLE;
+    }
+    if (const auto control = controls.find(handle->second); control != controls.end()) {
+        return control->second.frame;
+    }
+    return handle->second;
+}
+
+void QtBackend::Impl::forget(HWND window) {
+    QWidget *widget = nullptr;
+    if (const auto control = controls.find(window); control != controls.end()) {
+        widget = control->second.widget;
+        if (auto frame = frames.find(control->second.frame);
+            frame != frames.end() && frame->second.focus == window) {
+            frame->second.focus = NULLHANDLE;
+        }
+        controls.erase(control);
+    } else if (const auto frame = frames.find(window); frame != frames.end()) {
+        widget = frame->second.widget;
+        std::erase_if(controls, [&](const auto &entry) {
+            if (entry.second.frame != window) {
+                return false;
+            }
+            handles.erase(entry.second.widget.data());
+            return true;
+        });
+        frames.erase(frame);
+    }
+    if (widget != nullptr) {
+        handles.erase(widget);
+        // Qt may still be inside an event of this widget; it goes when
+        // waitForInput next runs the deferred deletions.
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+void QtBackend::Impl::destroyAll() {
+    for (auto &[handle, frame] : frames) {
+        delete frame.widget.data();
+    }
+    frames.clear();
+    controls.clear();
+    handles.clear();
+    for (Input &input : pending) {
+        wipe(input.text.data(), input.text.size());
+    }
+    pending.clear();
+}
+
+// ------------------------------------------------------------- the backend
+
+QtBackend::QtBackend() : impl_(std::make_unique<Impl>()) {}
+
+QtBackend::~QtBackend() {
+    close();
+}
+
+QWidget *QtBackend::widget(HWND window) const {
+    if (const auto frame = impl_->frames.find(window); frame != impl_->frames.end()) {
+        return frame->second.widget;
+    }
+    if (const auto control = impl_->controls.find(window); control != impl_->controls.end()) {
+        return control->second.widget;
+    }
+    return nullptr;
+}
+
+bool QtBackend::open() {
+    Impl &d = *impl_;
+    if (d.isOpen) {
+        return true;
+    }
+    // An application object that a test made is used as it is.
+    if (qApp == nullptr) {
+        if (!qt::displayConfigured()) {
+            return false;
+        }
+        d.ownApplication = qt::startApplication();
+        d.ownApplication->setQuitOnLastWindowClosed(false);
+    }
+    const QFontMetrics font(QApplication::font());
+    d.metrics = FontMetrics{font.averageCharWidth(), font.height()};
+    d.events = std::make_unique<Impl::Filter>(d);
+    QObject::connect(qApp, &QApplication::focusChanged, d.events.get(),
+                     [&d](QWidget *, QWidget *now) { d.focusMoved(now); });
+    d.isOpen = true;
+    return true;
+}
+
+void QtBackend::close() {
+    Impl &d = *impl_;
+    if (!d.isOpen) {
+        return;
+    }
+    d.destroyAll();
+    d.events.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    d.ownApplication.reset();
+    d.isOpen = false;
+}
+
+FontMetrics QtBackend::fontMetrics() const {
+    return impl_->metrics;
+}
+
+Rect QtBackend::desktopRect() const {
+    const QRect desktop = impl_->isOpen ? impl_->desktop() : QRect();
+    return Rect{0, 0, desktop.width(), desktop.height()};
+}
+
+void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
+    Impl &d = *impl_;
+    if (!d.isOpen || d.frames.count(frame) != 0) {
+        return;
+    }
+    const bool owned = info.owner != NULLHANDLE && d.frames.count(info.owner) != 0;
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint;
+    flags |= owned || (info.frameFlags & FCF_TASKLIST) == 0 ? Qt::Dialog : Qt::Window;
+    if ((info.frameFlags & FCF_TITLEBAR) != 0) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if ((info.frameFlags & FCF_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((info.frameFlags & FCF_MINBUTTON) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((info.frameFlags & FCF_MAXBUTTON) != 0) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+
+    auto *widget = new QWidget(nullptr, flags);
+    widget->setWindowTitle(qt::titleText(info.title != nullptr ? info.title : ""));
+    // Controls are placed in pixels: the frame keeps the template's size.
+    widget->setFixedSize(info.rect.cx, info.rect.cy);
+    if (info.modal || (info.style & FS_SYSMODAL) != 0) {
+        widget->setWindowModality(Qt::ApplicationModal);
+    }
+    if (owned) {
+        // Not a Qt parent: disabling the owner would disable the box too.
+        QWidget *owner = d.frames[info.owner].widget;
+        widget->winId();
+        owner->winId();
+        widget->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    widget->installEventFilter(d.events.get());
+    d.handles[widget] = frame;
+    Impl::Frame &made = d.frames[frame];
+    made.widget = widget;
+    made.position = POINTL{info.rect.x, info.rect.y};
+    d.place(made);
+}
+
+void QtBackend::createControl(HWND control, const ControlInfo &info) {
+    Impl &d = *impl_;
+    const auto frame = d.frames.find(info.frame);
+    if (frame == d.frames.end() || frame->second.widget == nullptr ||
+        d.controls.count(control) != 0) {
+        return;
+    }
+    QWidget *widget = qt::makeControl(frame->second.widget, info);
+    widget->installEventFilter(d.events.get());
+    d.handles[widget] = control;
+    d.controls[control] = Impl::Control{info.frame, widget};
+
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, d.events.get(), [&d, control] {
+            d.queue(Input{Input::Kind::Click, control});
+        });
+    } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+        QObject::connect(field, &QLineEdit::textEdited, d.events.get(),
+                         [&d, control](const QString &text) {
+                             d.queue(Input{Input::Kind::Text, control, bytesOf(text)});
+                         });
+    }
+}
+
+void QtBackend::destroyWindow(HWND window) {
+    impl_->forget(window);
+}
+
+void QtBackend::showWindow(HWND window, bool visible) {
+    Impl &d = *impl_;
+    if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
+        if (visible && frame->second.widget != nullptr && !frame->second.widget->isVisible()) {
+            d.place(frame->second);
+        }
+    }
+    if (QWidget *shown = widget(window)) {
+        shown->setVisible(visible);
+    }
+}
+
+void QtBackend::enableWindow(HWND window, bool enabled) {
+    if (QWidget *target = widget(window)) {
+        target->setEnabled(enabled);
+    }
+}
+
+void QtBackend::moveFrame(HWND frame, LONG x, LONG y) {
+    Impl &d = *impl_;
+    const auto target = d.frames.find(frame);
+    if (target == d.frames.end() || target->second.widget == nullptr) {
+        return;
+    }
+    target->second.position = POINTL{x, y};
+    d.place(target->second);
+}
+
+void QtBackend::setWindowText(HWND window, const std::string &text) {
+    Impl &d = *impl_;
+    if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
+        if (frame->second.widget != nullptr) {
+            frame->second.widget->setWindowTitle(qt::titleText(text));
+        }
+    } else if (QWidget *control = widget(window)) {
+        qt::setControlText(control, text);
+    }
+}
+
+void QtBackend::setCheckState(HWND control, int state) {
+    if (auto *button = qobject_cast<QAbstractButton *>(widget(control))) {
+        button->setChecked(state != 0);
+    }
+}
+
+void QtBackend::setFocus(HWND control) {
+    Impl &d = *impl_;
+    const auto target = d.controls.find(control);
+    if (target == d.controls.end() || target->second.widget == nullptr) {
+        return;
+    }
+    // Known to the core already: not reported back.
+    d.frames[target->second.frame].focus = control;
+    target->second.widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtBackend::activateFrame(HWND frame) {
+    if (QWidget *target = impl_->frames.count(frame) != 0 ? widget(frame) : nullptr) {
+        target->raise();
+        target->activateWindow();
+    }
+}
+
+bool QtBackend::waitForInput(InputSink &sink) {
+    Impl &d = *impl_;
+    while (d.pending.empty()) {
+        const bool anyShown = std::any_of(d.frames.begin(), d.frames.end(), [](const auto &f) {
+            return f.second.widget != nullptr && f.second.widget->isVisible();
+        });
+        if (!d.isOpen || !anyShown) {
+            return false; // nothing on screen: no input can come
+        }
+        // Qt runs deferred deletions only in its own event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::deque<Input> inputs;
+    inputs.swap(d.pending);
+    for (Input &input : inputs) {
+        switch (input.kind) {
+        case Input::Kind::Click:
+            sink.clicked(input.window);
+            break;
+        case Input::Kind::Text:
+            sink.textEdited(input.window, input.text);
+            wipe(input.text.data(), input.text.size());
+            break;
+        case Input::Kind::Key:
+            sink.keyPressed(input.window, input.key);
+            break;
+        case Input::Kind::Close:
+            sink.closeRequested(input.window);
+            break;
+        case Input::Kind::Move:
+            sink.frameMoved(input.window, input.position.x, input.position.y);
+            break;
+        case Input::Kind::Focus:
+            sink.focusChanged(input.window);
+            break;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+// ------------------------------------------------------------ the clipboard
+
+bool QtBackend::clipboardOpen() {
+    return impl_->isOpen && QGuiApplication::clipboard() != nullptr;
+}
+
+void QtBackend::clipboardClose() {}
+
+void QtBackend::clipboardEmpty() {
+    if (impl_->isOpen) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    }
+}
+
+void QtBackend::clipboardSetText(const std::string &text) {
+    if (impl_->isOpen) {
+        QGuiApplication::clipboard()->setText(qt::fromBytes(text), QClipboard::Clipboard);
+    }
+}
+
+bool QtBackend::clipboardText(std::string &text) {
+    if (!impl_->isOpen) {
+        return false;
+    }
+    // On X11 this asks the owner and waits for its answer.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr || !data->hasFormat(QStringLiteral("text/plain"))) {
+        return false;
+    }
+    text = bytesOf(data->text());
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,230 @@
+#include "platform/backends/qt/qt_controls.h"
+
+#include "platform/pmwin.h"
+
+#include <QtGui/QPixmap>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <algorithm>
+
+namespace platform::qt {
+namespace {
+
+// Buttons whose check mark only the core changes. Qt toggles a button
+// through nextCheckState before it reports the click (and unchecks a
+// checked radio button clicked again); here that does nothing, and the
+// core sets the states that the click leads to.
+class CoreRadioButton final : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    void nextCheckState() override {}
+};
+
+class CoreCheckBox final : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void nextCheckState() override {}
+};
+
+// Button and group box texts are plain: '&' would mark a mnemonic.
+QString plainMnemonicText(const std::string &text) {
+    return fromBytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+Qt::Alignment labelAlignment(ULONG style) {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if ((style & DT_CENTER) != 0) {
+        alignment = Qt::AlignHCenter;
+    } else if ((style & DT_RIGHT) != 0) {
+        alignment = Qt::AlignRight;
+    }
+    if ((style & DT_VCENTER) != 0) {
+        return alignment | Qt::AlignVCenter;
+    }
+    return alignment | ((style & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop);
+}
+
+// The image of an icon resource that fits the control best: the largest
+// that fits in it, else the smallest.
+QPixmap iconPixmap(const ICONRESOURCE &icon, QSize room) {
+    const ICONIMAGE *best = nullptr;
+    for (ULONG i = 0; i < icon.imageCount; ++i) {
+        const ICONIMAGE &image = icon.images[i];
+        const bool fits = image.width <= room.width() && image.height <= room.height();
+        const bool bestFits =
+            best != nullptr && best->width <= room.width() && best->height <= room.height();
+        if (best == nullptr || (fits && (!bestFits || image.width > best->width)) ||
+            (!fits && !bestFits && image.width < best->width)) {
+            best = &image;
+        }
+    }
+    return best != nullptr && best->xpm != nullptr ? QPixmap(best->xpm) : QPixmap();
+}
+
+QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
+    QAbstractButton *button = nullptr;
+    switch (info.style & BS_KIND_MASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+        button = new CoreCheckBox(frame);
+        break;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        button = new CoreRadioButton(frame);
+        button->setAutoExclusive(false);
+        break;
+    default: {
+        auto *push = new QPushButton(frame);
+        // No button is a default button: Enter clicks none.
+        push->setAutoDefault(false);
+        push->setDefault(false);
+        button = push;
+        break;
+    }
+    }
+    button->setText(plainMnemonicText(info.text));
+    return button;
+}
+
+// ES_MARGIN draws a border around the text rectangle the template gives,
+// as the original window system did, so the field grows to hold its frame.
+QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
+    if (!margin) {
+        return text;
+    }
+    const int across = field.fontMetrics().averageCharWidth() / 2;
+    const int missing = std::max(0, field.minimumSizeHint().height() - text.height());
+    return text.adjusted(-across, -missing / 2, across, missing - missing / 2);
+}
+
+QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
+    auto *field = new QLineEdit(frame);
+    field->setMaxLength(static_cast<int>(std::min<ULONG>(info.textLimit, 32767)));
+    field->setFrame((info.style & ES_MARGIN) != 0);
+    field->setReadOnly((info.style & ES_READONLY) != 0);
+    field->setDragEnabled(false);
+    if ((info.style & ES_UNREADABLE) != 0) {
+        // Password echo: Qt shows placeholders and neither copies nor cuts
+        // nor drags the text out; the menu would offer only disabled items.
+        field->setEchoMode(QLineEdit::Password);
+        field->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    field->setText(fromBytes(info.text));
+    field->setGeometry(entryGeometry(*field, text, (info.style & ES_MARGIN) != 0));
+    return field;
+}
+
+QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
+    switch (info.style & SS_KIND_MASK) {
+    case SS_TEXT: {
+        auto *label = new QLabel(frame);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(labelAlignment(info.style));
+        label->setText(fromBytes(info.text));
+        return label;
+    }
+    case SS_GROUPBOX: {
+        auto *box = new QGroupBox(plainMnemonicText(info.text), frame);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    }
+    case SS_ICON: {
+        auto *label = new QLabel(frame);
+        label->setAlignment(Qt::AlignCenter);
+        if (info.icon != nullptr) {
+            label->setPixmap(iconPixmap(*info.icon, rect.size()));
+        }
+        return label;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QRect childGeometry(const Rect &rect, int clientHeight) {
+    return QRect(rect.x, clientHeight - rect.y - rect.cy, rect.cx, rect.cy);
+}
+
+POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
+    return POINTL{frameGeometry.x() - desktop.x(),
+                  desktop.y() + desktop.height() - (frameGeometry.y() + frameGeometry.height())};
+}
+
+QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
+    return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
+}
+
+QString fromBytes(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString titleText(const std::string &title) {
+    return fromBytes(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
+    const QRect rect = childGeometry(info.rect, frame->height());
+    QWidget *control = nullptr;
+    switch (info.windowClass) {
+    case WC_BUTTON:
+        control = makeButton(frame, info);
+        break;
+    case WC_ENTRYFIELD:
+        control = makeEntryField(frame, info, rect);
+        break;
+    case WC_STATIC:
+        control = makeStatic(frame, info, rect);
+        break;
+    default:
+        break;
+    }
+    if (control == nullptr) {
+        control = new QWidget(frame);
+        control->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (info.windowClass != WC_ENTRYFIELD) {
+        control->setGeometry(rect);
+    }
+    if (control->focusPolicy() != Qt::NoFocus) {
+        // Tab moves through the core; a control without WS_TABSTOP still
+        // takes the focus from a click, and never from Qt's own choice.
+        control->setFocusPolicy((info.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    // A group box lies behind the buttons drawn in it, whatever their order.
+    if (info.windowClass == WC_STATIC && (info.style & SS_KIND_MASK) == SS_GROUPBOX) {
+        control->lower();
+    }
+    control->setEnabled((info.style & WS_DISABLED) == 0);
+    control->setVisible((info.style & WS_VISIBLE) != 0);
+    return control;
+}
+
+void setControlText(QWidget *control, const std::string &text) {
+    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+        const QString next = fromBytes(text);
+        // Setting the same text again would move the cursor to the end.
+        if (field->text() != next) {
+            field->setText(next);
+        }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        button->setText(plainMnemonicText(text));
+    } else if (auto *box = qobject_cast<QGroupBox *>(control)) {
+        box->setTitle(plainMnemonicText(text));
+    } else if (auto *label = qobject_cast<QLabel *>(control);
+               label != nullptr && label->pixmap().isNull()) {
+        label->setText(fromBytes(text));
+    }
+}
+
+} // namespace platform::qt

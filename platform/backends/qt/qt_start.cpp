@@ -1,0 +1,102 @@
+#include "platform/backends/qt/qt_start.h"
+
+#include <QtCore/QString>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace platform::qt {
+namespace {
+
+bool isSet(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Qt keeps argc and argv for the life of the application object, and may
+// write into them: it gets a copy of the program's name and nothing else.
+constexpr std::array<char, sizeof programName> nameCopy() {
+    std::array<char, sizeof programName> copy{};
+    std::copy_n(programName, sizeof programName, copy.begin());
+    return copy;
+}
+int argumentCount = 1;
+std::array<char, sizeof programName> argument0 = nameCopy();
+char *arguments[] = {argument0.data(), nullptr};
+
+// A message Qt gave while the application object was being made. The
+// context's strings are Qt's static literals, so keeping them is safe.
+struct HeldMessage {
+    QtMsgType type;
+    const char *file;
+    int line;
+    const char *function;
+    const char *category;
+    QString text;
+};
+
+std::vector<HeldMessage> heldMessages;
+
+void startupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtFatalMsg) {
+        // Qt is about to abort: no platform plugin could reach a display.
+        std::fprintf(stderr, "%s: cannot open the display\n", programName);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages.push_back(
+        {type, context.file, context.line, context.function, context.category, text});
+}
+
+} // namespace
+
+bool displayConfigured() {
+    const char *named = std::getenv("QT_QPA_PLATFORM");
+    const std::string_view platforms = named != nullptr ? named : "";
+    if (platforms.empty()) {
+        return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    }
+    // A list such as "wayland;xcb" is tried in order; options follow a ':'.
+    std::size_t start = 0;
+    while (start <= platforms.size()) {
+        const std::size_t end = std::min(platforms.find(';', start), platforms.size());
+        const std::string_view entry = platforms.substr(start, end - start);
+        const std::string_view name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (isSet("DISPLAY")) {
+                return true;
+            }
+        } else if (name.starts_with("wayland")) {
+            if (isSet("WAYLAND_DISPLAY")) {
+                return true;
+            }
+        } else if (!name.empty()) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::unique_ptr<QApplication> startApplication() {
+    heldMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(startupHandler);
+    auto application = std::make_unique<QApplication>(argumentCount, arguments);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage &message : heldMessages) {
+        const QMessageLogContext context(message.file, message.line, message.function,
+                                         message.category);
+        if (previous != nullptr) {
+            previous(message.type, context, message.text);
+        }
+    }
+    heldMessages.clear();
+    return application;
+}
+
+} // namespace platform::qt
