@@ -80,6 +80,7 @@ void setText(HWND window, std::string text) {
     }
     wipeText(target->text);
     target->text = std::move(text);
+    wipeText(text); // a short text is copied, not moved
     core().backend->setWindowText(window, target->text);
 }
 

@@ -126,6 +126,7 @@ class CoreInput final : public InputSink {
         const bool changed = next != text;
         wipeText(window->text);
         window->text = std::move(next);
+        wipeText(next); // a short text is copied, not moved
         if (changed) {
             core().backend->setWindowText(control, window->text);
         }
