@@ -68,8 +68,12 @@ void step(benchmark::State &state, void (*hash_step)(OtpValue &)) {
     OtpValue value{};
     for (auto _ : state) {
         hash_step(value);
-        benchmark::DoNotOptimize(value);
+        // Not DoNotOptimize(value): GCC 12 may then give the asm a copy of
+        // the value and leave the next step reading the old one, which
+        // breaks the chain of an inlined reference step.
+        benchmark::ClobberMemory();
     }
+    benchmark::DoNotOptimize(value);
 }
 
 void seed_and_steps(benchmark::State &state,

@@ -2,11 +2,21 @@
 // the digests: every load and store of a word goes through these.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace digest_detail {
 
+// On a little-endian machine the little-endian forms are plain moves; the
+// shifts are the portable form, which compilers turn into byte swaps.
+
 inline std::uint32_t load32_le(const unsigned char *p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    }
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -17,6 +27,10 @@ inline std::uint32_t load32_be(const unsigned char *p) {
 }
 
 inline void store32_le(unsigned char *p, std::uint32_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 4);
+        return;
+    }
     p[0] = static_cast<unsigned char>(w);
     p[1] = static_cast<unsigned char>(w >> 8);
     p[2] = static_cast<unsigned char>(w >> 16);

@@ -1,6 +1,7 @@
 #include "digest/md5.h"
 
 #include "digest/byte_order.h"
+#include "digest/compiler.h"
 #include "digest/secure_wipe.h"
 #include "digest/working_text.h"
 
@@ -21,10 +22,7 @@ constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 
 // ---- Round functions
 
 inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (~x & z);
-}
-inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & z) | (y & ~z);
+    return z ^ (x & (y ^ z));
 }
 inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
@@ -33,32 +31,36 @@ inline std::uint32_t i(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return y ^ (x | ~z);
 }
 
-inline void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s, std::uint32_t t) {
-    a = b + std::rotl(a + f(b, c, d) + x + t, s);
+// Each step adds the terms that are ready early (the word, the constant, the
+// part of the round function that does not wait for b) before the one that
+// waits for b, the newest word.
+VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s, std::uint32_t t) {
+    a = b + std::rotl(add_late(a + x + t, f(b, c, d)), s);
 }
-inline void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s, std::uint32_t t) {
-    a = b + std::rotl(a + g(b, c, d) + x + t, s);
+VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s, std::uint32_t t) {
+    // g(b, c, d) is (b & d) + (c & ~d): the two terms share no bit.
+    a = b + std::rotl(add_late(a + x + t + (c & ~d), b & d), s);
 }
-inline void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s, std::uint32_t t) {
-    a = b + std::rotl(a + h(b, c, d) + x + t, s);
+VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s, std::uint32_t t) {
+    a = b + std::rotl(add_late(a + x + t, h(b, c, d)), s);
 }
-inline void ii(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s, std::uint32_t t) {
-    a = b + std::rotl(a + i(b, c, d) + x + t, s);
+VORLIX_ALWAYS_INLINE void ii(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s, std::uint32_t t) {
+    a = b + std::rotl(add_late(a + x + t, i(b, c, d)), s);
 }
 
 } // namespace
 
 // ---- Block function
 
-void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
-    std::uint32_t x[16];
-    for (int k = 0; k < 16; ++k) {
-        x[k] = load32_le(block + 4 * k);
-    }
+namespace {
+
+// The 64 steps over sixteen message words. Inlined both into md5_compress and
+// into the step, where fourteen of the words are constants.
+VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint32_t x[16]) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     // Round 1
@@ -133,10 +135,20 @@ void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
     ii(c, d, a, b, x[2], 15, 0x2AD7D2BB);
     ii(b, c, d, a, x[9], 21, 0xEB86D391);
 
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    state[0] = add_late(state[0], a);
+    state[1] = add_late(state[1], b);
+    state[2] = add_late(state[2], c);
+    state[3] = add_late(state[3], d);
+}
+
+} // namespace
+
+void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
+    std::uint32_t x[16];
+    for (int k = 0; k < 16; ++k) {
+        x[k] = load32_le(block + 4 * k);
+    }
+    compress_words(state, x);
     secure_wipe(x, sizeof x);
 }
 
@@ -206,6 +218,35 @@ void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::siz
     md5_finish(digest, acc);
 }
 
+// ---- Step of one value
+
+// The one padded block of the 8-byte value, compressed directly: words 2 to
+// 15 are the pad word, zeros and the bit length 64. The fold is taken from
+// the chaining words.
+void step_one_block(OtpValue &value) {
+    const std::uint32_t x[16] = {load32_le(value.bytes),
+                                 load32_le(value.bytes + 4),
+                                 0x80,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 64,
+                                 0};
+    std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
+                              initial_state[3]};
+    compress_words(state, x);
+    store32_le(value.bytes, state[0] ^ state[2]);
+    store32_le(value.bytes + 4, state[1] ^ state[3]);
+}
+
 unsigned char digest_area[16];
 unsigned char folded_area[8];
 
@@ -230,6 +271,10 @@ int hash_seed(OtpValue &value, const char *seed, const char *secret) {
 }
 
 void hash_step(OtpValue &value) {
+    step_one_block(value);
+}
+
+void hash_step_general(OtpValue &value) {
     unsigned char digest[16];
     digest_bytes(digest, value.bytes, sizeof value.bytes);
     fold(value.bytes, digest);

@@ -1,0 +1,50 @@
+// Each fast step against the step through the general digest, on a million
+// chained values and on the all-zero and all-one values.
+#include "digest_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Step = void (*)(OtpValue &);
+
+struct StepPath {
+    const char *label;
+    Step fast;
+    Step general;
+};
+
+void expect_same_steps(const StepPath &path) {
+    for (const char *start : {"0000000000000000", "ffffffffffffffff"}) {
+        OtpValue fast = value_from_hex(start), general = fast;
+        path.fast(fast);
+        path.general(general);
+        EXPECT_EQ(to_hex(fast), to_hex(general)) << path.label << ", from " << start;
+    }
+
+    std::mt19937_64 random(0x5EED2289);
+    const std::uint64_t r = random();
+    OtpValue value;
+    for (int b = 0; b < 8; ++b) {
+        value.bytes[b] = static_cast<unsigned char>(r >> (8 * b));
+    }
+    for (int i = 0; i < 1000000; ++i) {
+        OtpValue general = value;
+        const std::string from = to_hex(value);
+        path.fast(value);
+        path.general(general);
+        if (to_hex(value) != to_hex(general)) {
+            ADD_FAILURE() << path.label << ", step " << i << " from " << from << ": fast "
+                          << to_hex(value) << ", general " << to_hex(general);
+            return;
+        }
+    }
+}
+
+TEST(StepPaths, Md5) {
+    expect_same_steps({"MD5", md5::hash_step, md5::hash_step_general});
+}
+
+} // namespace
