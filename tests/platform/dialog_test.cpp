@@ -98,6 +98,63 @@ TEST_F(DialogTest, DialogUnitsBecomePixelsOfTheHeadlessFont) {
     }
 }
 
+// The headless desktop with another font, as a real desktop has: units
+// become fractions of pixels and are rounded to the nearest.
+class OddFontDesktop final : public platform::Backend {
+  public:
+    explicit OddFontDesktop(platform::HeadlessBackend &inner) : d(inner) {}
+    bool open() override { return d.open(); }
+    void close() override { d.close(); }
+    platform::FontMetrics fontMetrics() const override { return {7, 15}; }
+    platform::Rect desktopRect() const override { return {0, 0, 1280, 1024}; }
+    void createFrame(HWND f, const platform::FrameInfo &i) override { d.createFrame(f, i); }
+    void createControl(HWND c, const platform::ControlInfo &i) override { d.createControl(c, i); }
+    void destroyWindow(HWND w) override { d.destroyWindow(w); }
+    void showWindow(HWND w, bool v) override { d.showWindow(w, v); }
+    void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
+    void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
+    void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
+    void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
+    void setFocus(HWND c) override { d.setFocus(c); }
+    void activateFrame(HWND f) override { d.activateFrame(f); }
+    bool waitForInput(platform::InputSink &s) override { return d.waitForInput(s); }
+    bool clipboardOpen() override { return d.clipboardOpen(); }
+    void clipboardClose() override { d.clipboardClose(); }
+    void clipboardEmpty() override { d.clipboardEmpty(); }
+    void clipboardSetText(const std::string &t) override { d.clipboardSetText(t); }
+    bool clipboardText(std::string &t) override { return d.clipboardText(t); }
+
+  private:
+    platform::HeadlessBackend &d;
+};
+
+TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
+    OddFontDesktop desktop(platform::headless());
+    platform::setBackend(&desktop);
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    const HWND dialog =
+        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recordingProcedure, 0, DLG_FORM, nullptr);
+    // Horizontal unit 7 / 4 = 1.75 pixels, vertical unit 15 / 8 = 1.875.
+    struct Case {
+        const char *name;
+        HWND window;
+        std::vector<LONG> pixels;
+    } const cases[] = {
+        {"frame 50, 40, 200 x 150", dialog, {88, 75, 350, 281}},
+        {"static 5, 130, 40 x 8", WinWindowFromID(dialog, 0xFFFF), {9, 244, 70, 15}},
+        {"button 155, 112, 40 x 14", WinWindowFromID(dialog, PB_GO), {271, 210, 70, 26}},
+    };
+    for (const Case &c : cases) {
+        SWP swp{};
+        WinQueryWindowPos(c.window, &swp);
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), c.pixels) << c.name;
+    }
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    platform::setBackend(&platform::headless());
+}
+
 TEST_F(DialogTest, MovesAreDesktopPixelsOfTheLowerLeftCorner) {
     const HWND dialog = load(DLG_FORM);
     SWP swp{};
