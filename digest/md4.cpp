@@ -1,6 +1,7 @@
 #include "digest/md4.h"
 
 #include "digest/byte_order.h"
+#include "digest/compiler.h"
 #include "digest/secure_wipe.h"
 #include "digest/working_text.h"
 
@@ -31,29 +32,33 @@ inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
 }
 
-inline void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s) {
-    a = std::rotl(a + f(b, c, d) + x, s);
+// Each step adds the terms that are ready early (the word, the constant, the
+// part of the round function that does not wait for b) before the one that
+// waits for b, the newest word.
+VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s) {
+    a = std::rotl(add_late(a + x, f(b, c, d)), s);
 }
-inline void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s) {
-    a = std::rotl(a + g(b, c, d) + x + round2_constant, s);
+VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s) {
+    // g(b, c, d) is (c & d) + (b & (c ^ d)): the two terms share no bit.
+    a = std::rotl(add_late(a + x + round2_constant + (c & d), b & (c ^ d)), s);
 }
-inline void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-               int s) {
-    a = std::rotl(a + h(b, c, d) + x + round3_constant, s);
+VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t x, int s) {
+    a = std::rotl(add_late(a + x + round3_constant, h(b, c, d)), s);
 }
 
 } // namespace
 
 // ---- Block function
 
-void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
-    std::uint32_t x[16];
-    for (int k = 0; k < 16; ++k) {
-        x[k] = load32_le(block + 4 * k);
-    }
-    std::uint32_t a = acc.state[0], b = acc.state[1], c = acc.state[2], d = acc.state[3];
+namespace {
+
+// The 48 steps over sixteen message words. Inlined both into md4_compress and
+// into the step, where fourteen of the words are constants.
+VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint32_t x[16]) {
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     // Round 1
     ff(a, b, c, d, x[0], 3);
@@ -109,10 +114,20 @@ void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
     hh(c, d, a, b, x[7], 11);
     hh(b, c, d, a, x[15], 15);
 
-    acc.state[0] += a;
-    acc.state[1] += b;
-    acc.state[2] += c;
-    acc.state[3] += d;
+    state[0] = add_late(state[0], a);
+    state[1] = add_late(state[1], b);
+    state[2] = add_late(state[2], c);
+    state[3] = add_late(state[3], d);
+}
+
+} // namespace
+
+void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
+    std::uint32_t x[16];
+    for (int k = 0; k < 16; ++k) {
+        x[k] = load32_le(block + 4 * k);
+    }
+    compress_words(acc.state, x);
     secure_wipe(x, sizeof x);
 }
 
@@ -194,6 +209,35 @@ void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::siz
     secure_wipe(&acc, sizeof acc);
 }
 
+// ---- Step of one value
+
+// The one padded block of the 8-byte value, compressed directly: words 2 to
+// 15 are the pad word, zeros and the bit length 64. The fold is taken from
+// the chaining words.
+void step_one_block(OtpValue &value) {
+    const std::uint32_t x[16] = {load32_le(value.bytes),
+                                 load32_le(value.bytes + 4),
+                                 0x80,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 64,
+                                 0};
+    std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
+                              initial_state[3]};
+    compress_words(state, x);
+    store32_le(value.bytes, state[0] ^ state[2]);
+    store32_le(value.bytes + 4, state[1] ^ state[3]);
+}
+
 unsigned char digest_area[16];
 unsigned char folded_area[8];
 
@@ -218,6 +262,10 @@ int hash_seed(OtpValue &value, const char *seed, const char *secret) {
 }
 
 void hash_step(OtpValue &value) {
+    step_one_block(value);
+}
+
+void hash_step_general(OtpValue &value) {
     unsigned char digest[16];
     digest_bytes(digest, value.bytes, sizeof value.bytes);
     fold(value.bytes, digest);

@@ -45,6 +45,10 @@ int hash_seed(OtpValue &value, const char *seed, const char *secret);
 // Replaces value by the folded digest of its 8 bytes.
 void hash_step(OtpValue &value);
 
+// The same step through md4_begin and MDupdate; hash_step compresses the one
+// padded block directly. For tests and benchmarks.
+void hash_step_general(OtpValue &value);
+
 // (digest byte 14 * 256 + digest byte 15) % 2048 of the digest of text
 // (without its terminator); leaves that digest in the hash_digest area.
 int hash_index(const char *text);

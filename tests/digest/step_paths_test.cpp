@@ -43,6 +43,10 @@ void expect_same_steps(const StepPath &path) {
     }
 }
 
+TEST(StepPaths, Md4) {
+    expect_same_steps({"MD4", md4::hash_step, md4::hash_step_general});
+}
+
 TEST(StepPaths, Md5) {
     expect_same_steps({"MD5", md5::hash_step, md5::hash_step_general});
 }
