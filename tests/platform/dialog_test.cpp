@@ -312,10 +312,15 @@ TEST_F(DialogTest, EscapeGoesToTheActiveDialog) {
     QMSG posted{};
     ASSERT_TRUE(WinPeekMsg(hab, &posted, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(posted.hwnd, second);
-    WinSetFocus(HWND_DESKTOP, first);
+    WinSetFocus(HWND_DESKTOP, first); // the program activates it
     desktop.pressEscape();
     ASSERT_TRUE(WinPeekMsg(hab, &posted, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(posted.hwnd, first);
+    desktop.focus(item(second, EF_NAME)); // the user clicks into the other one
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(second, EF_NAME));
+    desktop.pressEscape();
+    ASSERT_TRUE(WinPeekMsg(hab, &posted, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(posted.hwnd, second);
 }
 
 TEST_F(DialogTest, DismissingAModelessDialogHidesIt) {

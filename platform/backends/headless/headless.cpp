@@ -103,8 +103,14 @@ void HeadlessBackend::clear(HWND control) {
 }
 
 void HeadlessBackend::focus(HWND control) {
-    if (windows_.count(control) != 0) {
+    // A desktop gives the focus only to what can take it, and activates
+    // the frame it lies in.
+    const Shown *shown = find(control);
+    const Shown *frame = shown == nullptr ? nullptr : find(shown->frame);
+    if (shown != nullptr && !shown->isFrame && frame != nullptr && shown->enabled &&
+        frame->enabled) {
         focus_ = control;
+        active_ = shown->frame;
     }
     sink().focusChanged(control);
 }

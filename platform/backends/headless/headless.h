@@ -57,6 +57,7 @@ class HeadlessBackend final : public Backend {
     void type(HWND control, std::string_view text);
     // Selects the whole text and deletes it.
     void clear(HWND control);
+    // Clicks into a control: it gets the focus and its frame becomes active.
     void focus(HWND control);
     void press(Key key); // to the active frame
     void press(HWND frame, Key key);
