@@ -242,7 +242,9 @@ void decrement_sequence(HWND dialog) {
     const HWND field = WinWindowFromID(dialog, EF_PARAMS);
     char text[TEXT_BUFFER] = "";
     char seed[TEXT_BUFFER];
-    WinQueryWindowText(field, TEXT_BUFFER - 1, text);
+    // The whole field (127 characters at most), so that a seed word that
+    // runs to the end of a full field is never cut.
+    WinQueryWindowText(field, TEXT_BUFFER, text);
 
     std::uint32_t number = 0;
     if (!scan_sequence(text, number, seed) || number <= 1) {
@@ -250,7 +252,7 @@ void decrement_sequence(HWND dialog) {
     }
     const int length = std::snprintf(text, sizeof text, "%u %s", number - 1, seed);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) {
-        return; // would not fit the field: left as it was
+        return; // longer than the field can hold: left as it was
     }
     WinSetWindowText(field, text);
 }

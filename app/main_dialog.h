@@ -15,6 +15,6 @@ void update_title();
 // Lowers the sequence number of dialog's parameters field by one and
 // rebuilds the field as "<number> <seed>". Leaves the field unchanged when
 // its text does not start with a number (an optional "+" and decimal
-// digits, at most 4294967295) followed by a seed word, or when the number
-// is 0 or 1.
+// digits, at most 4294967295) followed by a seed word, when the number is
+// 0 or 1, and when the rebuilt text would be longer than 127 characters.
 void decrement_sequence(HWND dialog);
