@@ -1,0 +1,467 @@
+// The main dialog: how it shows the settings, what the option clicks and
+// the commands do, and how it closes.
+#include "tests/app/app_fixture.h"
+
+#include "resources/otpdlg2.h"
+#include "settings/otp_settings.h"
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace apptest {
+namespace {
+
+using platform::Key;
+
+constexpr const char *plainTitle = "OTP One-Time Passphrase Generator";
+
+// The radio buttons of each group, in template order.
+const std::vector<ULONG> displayGroup = {RB_WORDS, RB_HEX};
+const std::vector<ULONG> hashGroup = {RB_MD4, RB_MD5, RB_SHA1};
+const std::vector<ULONG> appendGroup = {RB_CR, RB_LF, RB_NONE};
+
+class MainDialog : public MainDialogTest {
+  protected:
+    // The check states of a group, as "1 0 0".
+    std::string groupStates(const std::vector<ULONG> &group) const {
+        std::string out;
+        for (const ULONG id : group) {
+            out += out.empty() ? "" : " ";
+            out += std::to_string(checked(id));
+        }
+        return out;
+    }
+};
+
+// ------------------------------------------------------------------ start
+
+struct StartCase {
+    const char *name;
+    StoredSettings stored;
+    const char *display; // check states of Words, Hex
+    const char *hash;    // MD4, MD5, SHA1
+    const char *append;  // CR, LF, NONE
+    int autoDecrement;
+};
+
+const StartCase startCases[] = {
+    // First-run values.
+    {"defaults", {0, 0, 1, 0, {100, 100}, ""}, "1 0", "1 0 0", "0 0 1", 0},
+    // Every group on its other choices.
+    {"md5 lf hex auto", {1, 2, 0, 1, {300, 200}, "499 ke1234"}, "0 1", "0 1 0", "0 1 0", 1},
+    {"sha1 cr", {2, 1, 1, 0, {0, 0}, "1 x"}, "1 0", "0 0 1", "1 0 0", 0},
+    // Any nonzero display value means words, any nonzero flag checks the box.
+    {"nonzero flags", {0, 0, -5, 7, {10, 20}, "x"}, "1 0", "1 0 0", "0 0 1", 1},
+    // Values outside a group's range show its first choice.
+    {"out of range", {7, 9, 0, 0, {-40, -30}, ""}, "0 1", "1 0 0", "0 0 1", 0},
+};
+
+TEST_F(MainDialog, StartShowsTheStoredSettings) {
+    for (const StartCase &c : startCases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(c.stored);
+        start();
+        EXPECT_EQ(groupStates(displayGroup), c.display);
+        EXPECT_EQ(groupStates(hashGroup), c.hash);
+        EXPECT_EQ(groupStates(appendGroup), c.append);
+        EXPECT_EQ(checked(CK_AUTODECREMENT), c.autoDecrement);
+        EXPECT_EQ(text(EF_PARAMS), c.stored.params);
+        EXPECT_EQ(text(EF_SECRET), "");
+        EXPECT_EQ(text(EF_PASSPHRASE), "");
+        const POINTL at = desktop.position(dialog());
+        EXPECT_EQ(at.x, c.stored.position.x);
+        EXPECT_EQ(at.y, c.stored.position.y);
+        // The title names no algorithm until one is clicked.
+        EXPECT_EQ(desktop.title(dialog()), plainTitle);
+        // Showing the settings writes none of them.
+        EXPECT_EQ(appSettings->getHashAlg(), c.stored.hashAlg);
+        EXPECT_EQ(appSettings->getAppendStr(), c.stored.appendStr);
+        EXPECT_EQ(appSettings->getDispWord(), c.stored.dispWord);
+        EXPECT_EQ(appSettings->getAutoDecrement(), c.stored.autoDecrement);
+        // The first tab stop has the focus.
+        EXPECT_EQ(desktop.focused(), item(EF_PARAMS));
+        finish();
+    }
+}
+
+TEST_F(MainDialog, OutOfRangeValuesStayUntilTheirGroupIsClicked) {
+    storeProfile(StoredSettings{7, 9, 1, 0, {100, 100}, ""});
+    start();
+    // Clicks in the other groups leave them alone ...
+    click(RB_HEX);
+    click(CK_AUTODECREMENT);
+    EXPECT_EQ(appSettings->getHashAlg(), 7u);
+    EXPECT_EQ(appSettings->getAppendStr(), 9u);
+    EXPECT_EQ(desktop.title(dialog()), plainTitle);
+    // ... and the profile gets them back as they were.
+    click(PB_EXIT);
+    ASSERT_TRUE(quit);
+    finish();
+    EXPECT_EQ(profileFile(), profileText(StoredSettings{7, 9, 0, 1, {100, 100}, ""}));
+}
+
+TEST_F(MainDialog, ClickingTheCheckedButtonOfAnOutOfRangeGroupStoresIt) {
+    storeProfile(StoredSettings{7, 9, 1, 0, {100, 100}, ""});
+    start();
+    click(RB_MD4); // already shown checked
+    click(RB_NONE);
+    EXPECT_EQ(appSettings->getHashAlg(), 0u);
+    EXPECT_EQ(appSettings->getAppendStr(), 0u);
+}
+
+// ---------------------------------------------------------------- options
+
+TEST_F(MainDialog, OptionClicksWriteTheSettingsAtOnce) {
+    storeProfile(StoredSettings{});
+    start();
+    struct Step {
+        ULONG click;
+        const char *display, *hash, *append;
+        std::uint32_t hashAlg, appendStr;
+        std::int32_t dispWord, autoDecrement;
+    };
+    const Step steps[] = {
+        {RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, 0},
+        {RB_HEX, "0 1", "0 0 1", "0 0 1", 2, 0, 0, 0},
+        {RB_CR, "0 1", "0 0 1", "1 0 0", 2, 1, 0, 0},
+        {RB_MD5, "0 1", "0 1 0", "1 0 0", 1, 1, 0, 0},
+        {RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, 0},
+        {CK_AUTODECREMENT, "0 1", "0 1 0", "0 1 0", 1, 2, 0, 1},
+        {RB_WORDS, "1 0", "0 1 0", "0 1 0", 1, 2, 1, 1},
+        {RB_MD4, "1 0", "1 0 0", "0 1 0", 0, 2, 1, 1},
+        {RB_NONE, "1 0", "1 0 0", "0 0 1", 0, 0, 1, 1},
+        {CK_AUTODECREMENT, "1 0", "1 0 0", "0 0 1", 0, 0, 1, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE("click on " + std::to_string(step.click));
+        click(step.click);
+        EXPECT_EQ(groupStates(displayGroup), step.display);
+        EXPECT_EQ(groupStates(hashGroup), step.hash);
+        EXPECT_EQ(groupStates(appendGroup), step.append);
+        EXPECT_EQ(appSettings->getHashAlg(), step.hashAlg);
+        EXPECT_EQ(appSettings->getAppendStr(), step.appendStr);
+        EXPECT_EQ(appSettings->getDispWord(), step.dispWord);
+        EXPECT_EQ(appSettings->getAutoDecrement(), step.autoDecrement);
+        EXPECT_EQ(checked(CK_AUTODECREMENT), step.autoDecrement);
+    }
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(MainDialog, OnlyAnAlgorithmClickRetitlesTheWindow) {
+    storeProfile(StoredSettings{2, 0, 1, 0, {100, 100}, ""});
+    start();
+    EXPECT_EQ(desktop.title(dialog()), plainTitle);
+    click(RB_HEX);
+    click(RB_LF);
+    click(CK_AUTODECREMENT);
+    EXPECT_EQ(desktop.title(dialog()), plainTitle);
+
+    const struct {
+        ULONG button;
+        const char *title;
+    } clicks[] = {
+        {RB_SHA1, "OTP One-Time Passphrase Generator [SHA1]"},
+        {RB_MD4, "OTP One-Time Passphrase Generator [MD4]"},
+        {RB_MD5, "OTP One-Time Passphrase Generator [MD5]"},
+    };
+    for (const auto &c : clicks) {
+        click(c.button);
+        EXPECT_EQ(desktop.title(dialog()), c.title);
+    }
+    click(RB_WORDS);
+    EXPECT_EQ(desktop.title(dialog()), "OTP One-Time Passphrase Generator [MD5]");
+}
+
+// ---------------------------------------------------------------- compute
+
+struct ComputeCase {
+    const char *name;
+    StoredSettings stored;
+    const char *secret;
+    const char *passphrase; // computed independently of the program
+    const char *paramsAfter;
+};
+
+const ComputeCase computeCases[] = {
+    {"md5 words, automatic decrement",
+     {1, 0, 1, 1, {100, 100}, "499 ke1234"},
+     "This is a test.",
+     "BOND FOGY DRAB NE RISE MART",
+     "498 ke1234"},
+    {"md5 words, no automatic decrement",
+     {1, 0, 1, 0, {100, 100}, "499 ke1234"},
+     "This is a test.",
+     "BOND FOGY DRAB NE RISE MART",
+     "499 ke1234"},
+    {"sha1 hex, automatic decrement",
+     {2, 0, 0, 1, {100, 100}, "499 ke1234"},
+     "This is a test.",
+     "1EF4 8366 D048 73E0",
+     "498 ke1234"},
+    // RFC 2289's vectors, seed in lower case.
+    {"md4 words",
+     {0, 0, 1, 1, {100, 100}, "99 test"},
+     "This is a test.",
+     "NOTE OUT IBIS SINK NAVE MODE",
+     "98 test"},
+    {"md5 hex",
+     {1, 0, 0, 0, {100, 100}, "99 test"},
+     "This is a test.",
+     "50FE 1962 C496 5880",
+     "99 test"},
+    {"sha1 words, sequence 0",
+     {2, 0, 1, 1, {100, 100}, "0 alpha1"},
+     "AbCdEfGhIjK",
+     "LEST OR HEEL SCOT ROB SUIT",
+     "0 alpha1"},
+    {"sequence 1 is not lowered",
+     {0, 0, 1, 1, {100, 100}, "1 correct"},
+     "OTP's are good",
+     "GIST AMOS MOOT AIDS FOOD SEEM",
+     "1 correct"},
+};
+
+TEST_F(MainDialog, ComputeShowsThePassphraseAndEmptiesTheSecret) {
+    for (const ComputeCase &c : computeCases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(c.stored);
+        start();
+        type(EF_SECRET, c.secret);
+        ASSERT_EQ(desktop.text(item(EF_SECRET)), std::string(std::strlen(c.secret), '*'));
+        click(PB_COMPUTE);
+        EXPECT_EQ(text(EF_PASSPHRASE), c.passphrase);
+        EXPECT_EQ(text(EF_PARAMS), c.paramsAfter);
+        EXPECT_EQ(text(EF_SECRET), "");
+        EXPECT_EQ(desktop.text(item(EF_SECRET)), "");
+        EXPECT_FALSE(quit);
+        finish();
+    }
+}
+
+TEST_F(MainDialog, AutomaticDecrementWalksDownTheSequence) {
+    storeProfile(StoredSettings{1, 0, 1, 1, {100, 100}, "499 ke1234"});
+    start();
+    type(EF_SECRET, "This is a test.");
+    click(PB_COMPUTE);
+    type(EF_SECRET, "This is a test.");
+    click(PB_COMPUTE);
+    EXPECT_EQ(text(EF_PASSPHRASE), "TONE NELL RACY GRIN ROOM GELD"); // sequence 498
+    EXPECT_EQ(text(EF_PARAMS), "497 ke1234");
+}
+
+TEST_F(MainDialog, ARejectedComputationOnlyEmptiesTheSecret) {
+    const struct {
+        const char *name;
+        std::uint32_t hashAlg;
+        const char *params;
+    } cases[] = {
+        {"empty parameters", 1, ""},
+        {"no sequence number", 1, "ke1234"},
+        {"no seed", 1, "499"},
+        {"seed before number", 1, "ke1234 499"},
+        {"negative sequence", 1, "-1 ke1234"},
+        {"sequence beyond 31 bits", 1, "2147483648 ke1234"},
+        {"no algorithm of that number", 7, "499 ke1234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(StoredSettings{c.hashAlg, 0, 1, 1, {100, 100}, c.params});
+        start();
+        setText(EF_PASSPHRASE, "EARLIER PASSPHRASE");
+        type(EF_SECRET, "This is a test.");
+        click(PB_COMPUTE);
+        EXPECT_EQ(text(EF_SECRET), "");
+        EXPECT_EQ(text(EF_PASSPHRASE), "EARLIER PASSPHRASE");
+        EXPECT_EQ(text(EF_PARAMS), c.params);
+        finish();
+    }
+}
+
+// ----------------------------------------------------------- copy, fetch
+
+TEST_F(MainDialog, CopyPutsTheEditedPassphraseWithItsLineEnd) {
+    const struct {
+        const char *name;
+        std::uint32_t stored; // appendStr at start
+        ULONG click;          // 0: none
+        const char *expected;
+    } cases[] = {
+        {"nothing", 1, RB_NONE, "EDITED WORDS"},
+        {"carriage return", 0, RB_CR, "EDITED WORDS\r"},
+        {"line feed", 0, RB_LF, "EDITED WORDS\n"},
+        {"stored line feed", 2, 0, "EDITED WORDS\n"},
+        {"stored value out of range", 7, 0, "EDITED WORDS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(StoredSettings{1, c.stored, 1, 0, {100, 100}, "499 ke1234"});
+        start();
+        if (c.click != 0) {
+            click(c.click);
+        }
+        type(EF_PASSPHRASE, "EDITED WORDS");
+        click(PB_COPY);
+        EXPECT_EQ(desktop.clipboardContents(), std::optional<std::string>(c.expected));
+        finish();
+    }
+}
+
+TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
+    const std::string long200(200, 'k');
+    const struct {
+        const char *name;
+        void (*fill)(platform::HeadlessBackend &, const std::string &);
+        std::string clipboard;
+        std::string expected;
+    } cases[] = {
+        {"text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "12 abc", "12 abc"},
+        {"longer than the field", [](auto &d, const std::string &t) { d.setClipboardText(t); },
+         "9 " + long200, ("9 " + long200).substr(0, 127)},
+        {"empty text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "",
+         "499 ke1234"},
+        {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234"},
+        {"another format", [](auto &d, const std::string &) { d.setClipboardOtherFormat(); }, "",
+         "499 ke1234"},
+        {"refused", [](auto &d, const std::string &) { d.refuseClipboard(); }, "", "499 ke1234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(StoredSettings{1, 0, 1, 0, {100, 100}, "499 ke1234"});
+        start();
+        desktop.reset();
+        c.fill(desktop, c.clipboard);
+        click(PB_FETCH);
+        EXPECT_EQ(text(EF_PARAMS), c.expected);
+        finish();
+    }
+}
+
+// ------------------------------------------------------------------ input
+
+TEST_F(MainDialog, TypingStopsAt127Characters) {
+    storeProfile(StoredSettings{});
+    start();
+    const std::string typed(130, 'a');
+    for (const ULONG field : {EF_PARAMS, EF_SECRET, EF_PASSPHRASE}) {
+        SCOPED_TRACE("field " + std::to_string(field));
+        type(field, typed);
+        char buffer[256] = "";
+        EXPECT_EQ(WinQueryDlgItemText(dialog(), field, sizeof buffer, buffer), 127u);
+        EXPECT_EQ(std::string(buffer), typed.substr(0, 127));
+    }
+}
+
+TEST_F(MainDialog, TabFollowsTheTemplateOrderAndEnterDoesNothing) {
+    storeProfile(StoredSettings{});
+    start();
+    const ULONG order[] = {PB_DECREMENT, EF_SECRET, EF_PASSPHRASE, PB_COMPUTE, PB_COPY,
+                           PB_FETCH,     RB_WORDS,  RB_HEX,        RB_MD4,     RB_MD5,
+                           RB_SHA1,      RB_CR,     RB_LF,         RB_NONE,    CK_AUTODECREMENT,
+                           PB_ABOUT,     PB_EXIT,   EF_PARAMS};
+    ASSERT_EQ(desktop.focused(), item(EF_PARAMS));
+    for (const ULONG next : order) {
+        desktop.pressTab();
+        EXPECT_EQ(desktop.focused(), item(next)) << "after a tab, expected " << next;
+    }
+    const std::size_t before = seen().size();
+    desktop.pressEnter();
+    pump();
+    EXPECT_EQ(seen().size(), before);
+    EXPECT_FALSE(quit);
+}
+
+// ---------------------------------------------------------------- closing
+
+enum class Route { exitButton, escapeKey, systemMenu };
+
+const char *routeName(Route route) {
+    switch (route) {
+    case Route::exitButton:
+        return "ExitButton";
+    case Route::escapeKey:
+        return "EscapeKey";
+    case Route::systemMenu:
+        return "SystemMenu";
+    }
+    return "Unknown";
+}
+
+void PrintTo(Route route, std::ostream *out) {
+    *out << routeName(route);
+}
+
+class Closing : public MainDialogTest, public ::testing::WithParamInterface<Route> {};
+
+// Each route stores the same values, in the same order of messages: the
+// position and the parameters are in the settings when WM_QUIT comes, and
+// the profile is written only when the settings go.
+TEST_P(Closing, StoresPositionAndParametersBeforeQuitting) {
+    const StoredSettings stored{0, 0, 1, 0, {100, 100}, "499 ke1234"};
+    storeProfile(stored);
+    start();
+    click(RB_SHA1);
+    click(RB_CR);
+    click(RB_HEX);
+    click(CK_AUTODECREMENT);
+    desktop.clear(item(EF_PARAMS));
+    type(EF_PARAMS, "77 route");
+    desktop.dragFrame(dialog(), 321, -12);
+    const std::size_t before = seen().size();
+
+    std::vector<Seen> expected;
+    switch (GetParam()) {
+    case Route::exitButton:
+        desktop.click(item(PB_EXIT));
+        expected = {{WM_COMMAND, PB_EXIT}, {WM_CLOSE, 0}};
+        break;
+    case Route::escapeKey:
+        desktop.pressEscape();
+        expected = {{WM_COMMAND, DID_CANCEL}, {WM_CLOSE, 0}};
+        break;
+    case Route::systemMenu:
+        desktop.closeFromSystemMenu(dialog());
+        expected = {{WM_CLOSE, 0}};
+        break;
+    }
+    ASSERT_TRUE(pump());
+    EXPECT_EQ(std::vector<Seen>(seen().begin() + static_cast<std::ptrdiff_t>(before), seen().end()),
+              expected);
+    EXPECT_EQ(appSettings->getPosition().x, 321);
+    EXPECT_EQ(appSettings->getPosition().y, -12);
+    EXPECT_STREQ(appSettings->getParams(), "77 route");
+    EXPECT_EQ(profileFile(), profileText(stored)) << "written before the loop ended";
+
+    finish();
+    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 1, 0, 1, {321, -12}, "77 route"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, Closing,
+                         ::testing::Values(Route::exitButton, Route::escapeKey, Route::systemMenu),
+                         [](const auto &info) { return std::string(routeName(info.param)); });
+
+TEST_F(MainDialog, AQuitFromElsewhereKeepsPositionAndParametersAsLoaded) {
+    const StoredSettings stored{0, 0, 1, 0, {250, 150}, "499 ke1234"};
+    storeProfile(stored);
+    start();
+    click(RB_SHA1);
+    type(EF_PARAMS, " more");
+    desktop.dragFrame(dialog(), 10, 10);
+    WinPostMsg(dialog(), WM_QUIT, MPVOID, MPVOID);
+    ASSERT_TRUE(pump());
+    finish();
+    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 0, 1, 0, {250, 150}, "499 ke1234"}));
+}
+
+TEST_F(MainDialog, AFirstRunWritesEveryKeyInOrder) {
+    start(); // no profile yet: it is made, empty
+    ASSERT_EQ(profileFile(), std::optional<std::string>(""));
+    click(PB_EXIT);
+    ASSERT_TRUE(quit);
+    finish();
+    EXPECT_EQ(profileFile(), profileText(StoredSettings{0, 0, 1, 0, {100, 100}, ""}));
+}
+
+} // namespace
+} // namespace apptest
