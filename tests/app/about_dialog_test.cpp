@@ -94,6 +94,8 @@ TEST_F(AboutBox, OwnsTheInputWhileOpenAndLeavesEverythingAsItWas) {
             d.type(item(EF_PARAMS), " typed");
             d.press(dialog(), platform::Key::Escape);
             d.closeFromSystemMenu(dialog());
+            d.focus(item(EF_PASSPHRASE));
+            EXPECT_EQ(d.activeFrame(), box) << "the main dialog cannot be activated";
         },
         [&](HeadlessBackend &d) { d.click(d.controlOf(about(), DID_OK)); },
     });
