@@ -301,7 +301,8 @@ TEST_F(MainDialog, CopyPutsTheEditedPassphraseWithItsLineEnd) {
         if (c.click != 0) {
             click(c.click);
         }
-        type(EF_PASSPHRASE, "EDITED WORDS");
+        setText(EF_PASSPHRASE, "EDITED"); // as a computation shows it
+        type(EF_PASSPHRASE, " WORDS");    // and the user's edit
         click(PB_COPY);
         EXPECT_EQ(desktop.clipboardContents(), std::optional<std::string>(c.expected));
         finish();
