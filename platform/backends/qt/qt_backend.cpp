@@ -133,7 +133,15 @@ class QtBackend::Impl {
 bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const std::optional<Key> key = dialogKey(*static_cast<QKeyEvent *>(event));
+        const auto &press = *static_cast<QKeyEvent *>(event);
+        // Qt copies nothing out of a password field, but its cut would
+        // still delete the selection: the keys do nothing there.
+        if (const auto *field = qobject_cast<const QLineEdit *>(watched);
+            field != nullptr && field->echoMode() != QLineEdit::Normal &&
+            (press.matches(QKeySequence::Cut) || press.matches(QKeySequence::Copy))) {
+            return true;
+        }
+        const std::optional<Key> key = dialogKey(press);
         const HWND frame = frameOf(watched);
         if (!key || frame == NULLHANDLE) {
             return false;

@@ -1,0 +1,457 @@
+// The Qt backend alone, driven as the core drives it, with a sink that
+// writes down what the user's input becomes.
+#include "qt_test_support.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+namespace test {
+namespace {
+
+using platform::Key;
+using platform::Rect;
+using Strings = std::vector<std::string>;
+
+// The Qt geometry of a rectangle of the test frame's 200-pixel-high client area.
+QRect inFrame(const Rect &rect) {
+    return QRect(rect.x, QtBackendTest::FRAME_CY - rect.y - rect.cy, rect.cx, rect.cy);
+}
+
+// Types text as a keyboard would, for characters QTest has no key for.
+void typeText(QWidget *target, const QString &text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+std::string clipboardNow() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+TEST_F(QtBackendTest, FrameIsHiddenUntilShownWithTitleAndFixedSize) {
+    QWidget *shown = widget(frame);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isVisible()) << "a new frame starts hidden";
+    show();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isWindow());
+    EXPECT_EQ(shown->size(), QSize(FRAME_CX, FRAME_CY));
+    EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "the template's size is fixed";
+    EXPECT_EQ(shown->windowHandle()->title(), QString("Test frame"));
+    EXPECT_TRUE(shown->windowFlags() & Qt::WindowCloseButtonHint) << "FCF_SYSMENU";
+    EXPECT_FALSE(shown->windowFlags() & Qt::WindowMaximizeButtonHint) << "no FCF_MAXBUTTON";
+
+    // "[*]" is Qt's placeholder for the modified mark; a title shows as written.
+    backend.setWindowText(frame, "Generator [*] [MD5]");
+    EXPECT_EQ(shown->windowHandle()->title(), QString("Generator [*] [MD5]"));
+}
+
+TEST_F(QtBackendTest, ControlsBecomeWidgetsPlacedFromTheLowerLeft) {
+    struct Case {
+        const char *name;
+        ULONG windowClass;
+        ULONG style;
+        const char *qtClass;
+    };
+    const Case cases[] = {
+        {"push button", WC_BUTTON, BS_PUSHBUTTON, "QPushButton"},
+        {"auto radio button", WC_BUTTON, BS_AUTORADIOBUTTON, "QRadioButton"},
+        {"plain radio button", WC_BUTTON, BS_RADIOBUTTON, "QRadioButton"},
+        {"auto check box", WC_BUTTON, BS_AUTOCHECKBOX, "QCheckBox"},
+        {"plain check box", WC_BUTTON, BS_CHECKBOX, "QCheckBox"},
+        {"static text", WC_STATIC, SS_TEXT, "QLabel"},
+        {"group box", WC_STATIC, SS_GROUPBOX, "QGroupBox"},
+        {"icon without image", WC_STATIC, SS_ICON, "QLabel"},
+        {"entry field without margin", WC_ENTRYFIELD, ES_LEFT, "QLineEdit"},
+        {"static of an unknown kind", WC_STATIC, 0x7F, "QWidget"},
+        {"unknown class", 0xFFFF0042u, 0, "QWidget"},
+    };
+    LONG y = 5;
+    for (const Case &c : cases) {
+        const Rect rect{7, y, 90, 14};
+        const HWND control = addControl(c.windowClass, c.style, "Text", rect);
+        QWidget *made = widget(control);
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_TRUE(made->inherits(c.qtClass))
+            << c.name << ": " << made->metaObject()->className() << ", wanted " << c.qtClass;
+        EXPECT_EQ(made->parentWidget(), widget(frame)) << c.name;
+        EXPECT_EQ(made->geometry(), inFrame(rect)) << c.name;
+        y += 15;
+    }
+}
+
+TEST_F(QtBackendTest, EntryFieldWithMarginGrowsAroundItsTextRectangle) {
+    const Rect text{100, 150, 180, 14};
+    auto *field = widgetAs<QLineEdit>(addControl(WC_ENTRYFIELD, ES_MARGIN, "", text));
+    ASSERT_NE(field, nullptr);
+    const QRect inner = inFrame(text);
+    EXPECT_TRUE(field->geometry().contains(inner)) << "the border lies around the text";
+    EXPECT_GE(field->height(), field->minimumSizeHint().height()) << "the text is not cut";
+    EXPECT_LE(std::abs(field->geometry().center().y() - inner.center().y()), 1)
+        << "centred on the text rectangle";
+    EXPECT_TRUE(field->hasFrame());
+}
+
+TEST_F(QtBackendTest, LabelsTakeTheTemplateAlignment) {
+    struct Case {
+        const char *name;
+        ULONG style;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {"left, top (both zero)", DT_LEFT | DT_TOP, Qt::AlignLeft | Qt::AlignTop},
+        {"left, vertically centred", DT_LEFT | DT_VCENTER, Qt::AlignLeft | Qt::AlignVCenter},
+        {"centred, top", DT_CENTER | DT_TOP, Qt::AlignHCenter | Qt::AlignTop},
+        {"right, bottom", DT_RIGHT | DT_BOTTOM, Qt::AlignRight | Qt::AlignBottom},
+    };
+    for (const Case &c : cases) {
+        auto *label = widgetAs<QLabel>(
+            addControl(WC_STATIC, SS_TEXT | c.style, "&Label", Rect{5, 5, 80, 14}));
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->alignment(), c.alignment) << c.name;
+        EXPECT_EQ(label->text(), QString("&Label")) << c.name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
+    }
+}
+
+TEST_F(QtBackendTest, ButtonTextsShowAsWrittenWithoutMnemonics) {
+    const HWND handle = addControl(WC_BUTTON, BS_PUSHBUTTON, "Save & Exit", Rect{5, 5, 80, 24});
+    auto *button = widgetAs<QPushButton>(handle);
+    auto *box =
+        widgetAs<QGroupBox>(addControl(WC_STATIC, SS_GROUPBOX, "In & Out", Rect{5, 40, 80, 60}));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(button->text(), QString("Save && Exit")) << "'&' doubled, so Qt shows it";
+    EXPECT_TRUE(button->shortcut().isEmpty()) << "no Alt shortcut from the text";
+    EXPECT_EQ(box->title(), QString("In && Out"));
+    backend.setWindowText(handle, "A&B");
+    EXPECT_EQ(button->text(), QString("A&&B"));
+}
+
+TEST_F(QtBackendTest, StyleBitsGiveStateAndFocusPolicy) {
+    const HWND off =
+        addControl(WC_BUTTON, BS_PUSHBUTTON | WS_DISABLED | WS_TABSTOP, "Off", Rect{5, 5, 60, 24});
+    const HWND hidden = nextControl++;
+    backend.createControl(hidden, platform::ControlInfo{frame, WC_BUTTON, BS_PUSHBUTTON, 7,
+                                                        "Hidden", Rect{70, 5, 60, 24}, 0, nullptr});
+    const HWND clickOnly = addControl(WC_BUTTON, BS_AUTORADIOBUTTON, "R", Rect{5, 40, 60, 17});
+    const HWND box = addControl(WC_STATIC, SS_GROUPBOX, "G", Rect{0, 30, 150, 60});
+    show();
+    EXPECT_FALSE(widget(off)->isEnabled()) << "WS_DISABLED";
+    EXPECT_EQ(widget(off)->focusPolicy(), Qt::StrongFocus) << "WS_TABSTOP";
+    EXPECT_FALSE(widget(hidden)->isVisible()) << "no WS_VISIBLE";
+    EXPECT_EQ(widget(clickOnly)->focusPolicy(), Qt::ClickFocus) << "no WS_TABSTOP";
+    EXPECT_FALSE(widgetAs<QRadioButton>(clickOnly)->autoExclusive());
+    EXPECT_EQ(widget(box)->focusPolicy(), Qt::NoFocus);
+    const QObjectList &children = widget(frame)->children();
+    EXPECT_LT(children.indexOf(widget(box)), children.indexOf(widget(clickOnly)))
+        << "a group box lies behind the buttons in it, though made after them";
+
+    backend.enableWindow(off, true);
+    backend.showWindow(hidden, true);
+    EXPECT_TRUE(widget(off)->isEnabled());
+    EXPECT_TRUE(widget(hidden)->isVisible());
+}
+
+TEST_F(QtBackendTest, OnlyTheCoreChangesCheckMarks) {
+    const HWND radio =
+        addControl(WC_BUTTON, BS_AUTORADIOBUTTON | WS_TABSTOP, "Radio", Rect{5, 5, 100, 17});
+    const HWND check =
+        addControl(WC_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, "Check", Rect{5, 30, 100, 17});
+    show();
+    auto *radioButton = widgetAs<QRadioButton>(radio);
+    auto *checkBox = widgetAs<QCheckBox>(check);
+    ASSERT_NE(radioButton, nullptr);
+    ASSERT_NE(checkBox, nullptr);
+    EXPECT_FALSE(radioButton->isChecked()) << "controls start unchecked";
+
+    backend.setCheckState(radio, 1);
+    EXPECT_TRUE(radioButton->isChecked());
+    // Qt would uncheck a checked radio button clicked again.
+    QTest::mouseClick(radioButton, Qt::LeftButton);
+    EXPECT_TRUE(radioButton->isChecked()) << "the click leaves the mark to the core";
+    QTest::mouseClick(checkBox, Qt::LeftButton);
+    EXPECT_FALSE(checkBox->isChecked()) << "the click leaves the mark to the core";
+    checkBox->setFocus();
+    QTest::keyClick(checkBox, Qt::Key_Space);
+    EXPECT_EQ(reported(),
+              (Strings{focus(radio), click(radio), focus(check), click(check), click(check)}))
+        << "a click gives the focus, then clicks";
+
+    backend.setCheckState(check, 1);
+    backend.setCheckState(radio, 0);
+    EXPECT_TRUE(checkBox->isChecked());
+    EXPECT_FALSE(radioButton->isChecked());
+}
+
+TEST_F(QtBackendTest, TypedTextReachesTheSinkAsUtf8) {
+    const HWND field = addControl(WC_ENTRYFIELD, ES_MARGIN, "", Rect{5, 150, 200, 14});
+    show();
+    auto *edit = widgetAs<QLineEdit>(field);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "ab");
+    typeText(edit, QString::fromUtf8("\xC3\xA9")); // é
+    EXPECT_EQ(reported(),
+              (Strings{text(field, "a"), text(field, "ab"), text(field, "ab\xC3\xA9")}));
+
+    // Texts the core sets are not input.
+    backend.setWindowText(field, "99 t\xC3\xA9st");
+    EXPECT_EQ(edit->text(), QString::fromUtf8("99 t\xC3\xA9st"));
+    EXPECT_EQ(reported(), Strings{});
+}
+
+TEST_F(QtBackendTest, TypingStopsAtTheTextLimit) {
+    const HWND field = nextControl++;
+    backend.createControl(field, platform::ControlInfo{frame, WC_ENTRYFIELD, WS_VISIBLE, 5, "",
+                                                       Rect{5, 150, 200, 14}, 3, nullptr});
+    show();
+    QTest::keyClicks(widget(field), "abcde");
+    EXPECT_EQ(reported(), (Strings{text(field, "a"), text(field, "ab"), text(field, "abc")}));
+}
+
+TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {
+    const HWND button = addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "Go", Rect{5, 5, 80, 24});
+    const HWND field = addControl(WC_ENTRYFIELD, ES_MARGIN | WS_TABSTOP, "", Rect{5, 150, 200, 14});
+    show();
+    QTest::mouseClick(widget(button), Qt::LeftButton);
+    QTest::keyClick(widget(button), Qt::Key_Space);
+    QTest::keyClick(widget(button), Qt::Key_Return);
+    QTest::keyClick(widget(field), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(reported(), (Strings{focus(button), click(button), click(button),
+                                   key(frame, Key::Enter), key(frame, Key::Enter)}));
+}
+
+TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
+    const HWND first = addControl(WC_ENTRYFIELD, ES_MARGIN | WS_TABSTOP, "", Rect{5, 150, 200, 14});
+    const HWND second = addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "Go", Rect{5, 5, 80, 24});
+    show();
+    backend.activateFrame(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
+    backend.setFocus(first);
+    ASSERT_EQ(QApplication::focusWidget(), widget(first));
+    reported(); // the focus Qt gave on activation
+
+    QTest::keyClick(widget(first), Qt::Key_Tab);
+    QTest::keyClick(widget(first), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(widget(first), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(widget(first), Qt::Key_Escape);
+    QTest::keyClick(widget(second), Qt::Key_Escape);
+    QTest::keyClick(widget(first), Qt::Key_Tab, Qt::ControlModifier); // the widgets' own
+    EXPECT_EQ(reported(),
+              (Strings{key(frame, Key::Tab), key(frame, Key::BackTab), key(frame, Key::BackTab),
+                       key(frame, Key::Escape), key(frame, Key::Escape)}));
+    EXPECT_EQ(QApplication::focusWidget(), widget(first)) << "the core moves the focus";
+
+    backend.setFocus(second);
+    EXPECT_EQ(QApplication::focusWidget(), widget(second));
+    EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
+    QTest::mouseClick(widget(first), Qt::LeftButton);
+    EXPECT_EQ(reported(), Strings{focus(first)}) << "a click moves the focus";
+}
+
+TEST_F(QtBackendTest, MaskedFieldKeepsItsTextFromTheClipboard) {
+    const HWND secret = addControl(WC_ENTRYFIELD, ES_MARGIN | ES_UNREADABLE | WS_TABSTOP, "",
+                                   Rect{5, 150, 200, 14});
+    show();
+    auto *edit = widgetAs<QLineEdit>(secret);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(edit->dragEnabled());
+    EXPECT_EQ(edit->contextMenuPolicy(), Qt::NoContextMenu);
+
+    QGuiApplication::clipboard()->setText("before");
+    reported(); // the focus Qt gave on activation
+    QTest::keyClicks(edit, "s3");
+    EXPECT_EQ(reported(), (Strings{text(secret, "s"), text(secret, "s3")}))
+        << "the core gets the text itself";
+    EXPECT_FALSE(edit->displayText().contains("s3")) << "placeholders are shown";
+
+    edit->selectAll();
+    edit->copy();
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(clipboardNow(), "before") << "copy";
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(clipboardNow(), "before") << "cut";
+    EXPECT_EQ(edit->text(), QString("s3")) << "a refused cut removes nothing";
+    EXPECT_EQ(reported(), Strings{});
+
+    // The program empties the field after each computation; undo must not
+    // bring the secret back.
+    backend.setWindowText(secret, "");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(reported(), Strings{});
+}
+
+TEST_F(QtBackendTest, CloseButtonAsksTheCoreAndTheWindowStays) {
+    show();
+    EXPECT_FALSE(widget(frame)->close()) << "Qt's close is refused";
+    EXPECT_TRUE(widget(frame)->isVisible());
+    EXPECT_TRUE(backend.waitForInput(sink));
+    EXPECT_EQ(sink.take(), Strings{close(frame)});
+}
+
+TEST_F(QtBackendTest, ModalBoxBlocksItsOwner) {
+    const HWND ownerButton = addControl(WC_BUTTON, BS_PUSHBUTTON, "Exit", Rect{5, 5, 80, 24});
+    show();
+    const HWND box = makeFrame(0x100002, frame, true, "Box", Rect{50, 60, 200, 100});
+    const HWND ok = addControl(WC_BUTTON, BS_PUSHBUTTON, "OK", Rect{5, 5, 80, 24}, box);
+    backend.enableWindow(frame, false);
+    show(box);
+    backend.activateFrame(box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(box)));
+    EXPECT_EQ(widget(box)->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(widget(box)->windowHandle()->transientParent(), widget(frame)->windowHandle());
+    EXPECT_TRUE(widget(box)->isEnabled()) << "disabling the owner leaves the box alone";
+
+    // Through the window system, as the user would.
+    QWidget *exit = widget(ownerButton);
+    QTest::mouseClick(widget(frame)->windowHandle(), Qt::LeftButton, {},
+                      exit->mapTo(widget(frame), exit->rect().center()));
+    QTest::keyClick(widget(frame)->windowHandle(), Qt::Key_Escape);
+    QWidget *okButton = widget(ok);
+    QTest::mouseClick(widget(box)->windowHandle(), Qt::LeftButton, {},
+                      okButton->mapTo(widget(box), okButton->rect().center()));
+    EXPECT_EQ(reported(), (Strings{focus(ok), click(ok)}));
+
+    backend.destroyWindow(ok);
+    backend.destroyWindow(box);
+    backend.enableWindow(frame, true);
+    backend.activateFrame(frame);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget(frame))) << "the owner is active again";
+    QTest::mouseClick(widget(frame)->windowHandle(), Qt::LeftButton, {},
+                      exit->mapTo(widget(frame), exit->rect().center()));
+    EXPECT_EQ(reported(), (Strings{click(ownerButton), focus(ownerButton)}))
+        << "the button had the focus the window gives back on activation";
+}
+
+TEST_F(QtBackendTest, PositionsConvertFromTheLowerLeftAndRoundTrip) {
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const Rect desktop = backend.desktopRect();
+    EXPECT_EQ(desktop.cx, screen.width());
+    EXPECT_EQ(desktop.cy, screen.height());
+    const auto topOf = [&](LONG y) {
+        return screen.bottom() + 1 - y - widget(frame)->frameGeometry().height();
+    };
+
+    show();
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(FRAME_X, topOf(FRAME_Y)))
+        << "the frame's outer lower-left corner lies at the position of the core";
+    backend.moveFrame(frame, 100, 50);
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(100, topOf(50)));
+    EXPECT_EQ(reported(), Strings{}) << "a position the core set is not reported back";
+
+    // The user drags it.
+    widget(frame)->move(QPoint(40, topOf(60)));
+    EXPECT_EQ(reported(), Strings{move(frame, 40, 60)});
+
+    // Moved while hidden, then shown: where the core put it.
+    backend.showWindow(frame, false);
+    backend.moveFrame(frame, 7, 9);
+    show();
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(7, topOf(9)));
+    EXPECT_EQ(reported(), Strings{});
+}
+
+TEST_F(QtBackendTest, IconTakesTheImageThatFitsBest) {
+    static const char *const small[] = {"4 4 1 1", ". c #FF0000", "....", "....", "....", "...."};
+    static const char *const large[] = {"8 8 1 1",  ". c #00FF00", "........", "........",
+                                        "........", "........",    "........", "........",
+                                        "........", "........"};
+    static const ICONIMAGE images[] = {{large, 8, 8, 16, 4, 4}, {small, 4, 4, 16, 2, 2}};
+    static const ICONRESOURCE icon = {3, images, 2};
+    struct Case {
+        const char *name;
+        LONG size;
+        int expected;
+    };
+    const Case cases[] = {
+        {"room for both: the larger", 10, 8},
+        {"room for the smaller only", 6, 4},
+        {"room for neither: the smaller", 2, 4},
+    };
+    for (const Case &c : cases) {
+        auto *label = widgetAs<QLabel>(
+            addControl(WC_STATIC, SS_ICON, "#3", Rect{5, 5, c.size, c.size}, frame, &icon));
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->pixmap().width(), c.expected) << c.name;
+    }
+}
+
+TEST_F(QtBackendTest, DestroyedWidgetsGoAtTheNextWait) {
+    const HWND button = addControl(WC_BUTTON, BS_PUSHBUTTON, "Go", Rect{5, 5, 80, 24});
+    show();
+    QPointer<QWidget> gone = widget(button);
+    backend.destroyWindow(button);
+    EXPECT_EQ(widget(button), nullptr);
+    ASSERT_FALSE(gone.isNull());
+    EXPECT_FALSE(gone->isVisible()) << "hidden at once";
+    EXPECT_EQ(reported(), Strings{});
+    EXPECT_TRUE(gone.isNull()) << "deleted by the wait";
+    // Calls for the handle that went do nothing.
+    backend.setWindowText(button, "x");
+    backend.setCheckState(button, 1);
+    backend.showWindow(button, true);
+}
+
+TEST_F(QtBackendTest, WaitingWithNothingOnScreenEnds) {
+    EXPECT_FALSE(backend.waitForInput(sink)) << "no frame shown: no input can come";
+    show();
+    backend.showWindow(frame, false);
+    EXPECT_FALSE(backend.waitForInput(sink));
+}
+
+TEST_F(QtBackendTest, ClipboardCarriesUtf8Text) {
+    struct Case {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"passphrase with CR", "BAIL TUFT BITS GANG CHEF THY\r"},
+        {"passphrase with LF", "BAIL TUFT BITS GANG CHEF THY\n"},
+        {"non-ASCII", "Gr\xC3\xBC\xC3\x9F"
+                      "e"},
+        {"empty text", ""},
+    };
+    ASSERT_TRUE(backend.clipboardOpen());
+    for (const Case &c : cases) {
+        backend.clipboardEmpty();
+        backend.clipboardSetText(c.text);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(c.text)) << c.name;
+        std::string read = "stale";
+        EXPECT_TRUE(backend.clipboardText(read)) << c.name;
+        EXPECT_EQ(read, c.text) << c.name;
+    }
+    backend.clipboardClose();
+
+    std::string read;
+    backend.clipboardEmpty();
+    EXPECT_FALSE(backend.clipboardText(read)) << "emptied";
+    auto *image = new QMimeData;
+    image->setData("image/png", QByteArray("\x89PNG", 4));
+    QGuiApplication::clipboard()->setMimeData(image);
+    EXPECT_FALSE(backend.clipboardText(read)) << "another format only";
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("99 t\xC3\xA9st"));
+    EXPECT_TRUE(backend.clipboardText(read));
+    EXPECT_EQ(read, "99 t\xC3\xA9st") << "another program's text";
+}
+
+} // namespace
+} // namespace test

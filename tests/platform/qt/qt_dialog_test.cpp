@@ -1,0 +1,261 @@
+// The program's own templates built by the window-system core on the Qt
+// backend: the widgets they make, and the user's input on them becoming
+// the messages the dialog procedures get.
+#include "platform/backends/qt/qt_backend.h"
+#include "platform/pmwin.h"
+#include "resources/otpdlg2.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace test {
+namespace {
+
+class QtDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::setBackend(&backend);
+        hab = WinInitialize(0);
+        ASSERT_NE(hab, NULLHANDLE);
+        hmq = WinCreateMsgQueue(hab, 0);
+        ASSERT_NE(hmq, NULLHANDLE);
+        // A test that waits for a message that never comes fails instead
+        // of hanging: with nothing on screen the backend reports that no
+        // input can come, and WinGetMsg gives FALSE.
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                window->hide();
+            }
+        });
+        main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, DLG_MAIN, nullptr);
+        ASSERT_NE(main, NULLHANDLE);
+    }
+    void TearDown() override {
+        watchdog.stop();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        platform::setBackend(nullptr);
+    }
+
+    QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
+        return backend.widget(WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
+    }
+    template <typename T> T *itemAs(ULONG id) {
+        T *found = qobject_cast<T *>(item(id));
+        EXPECT_NE(found, nullptr) << "control " << id;
+        return found;
+    }
+
+    // The next message, within a few seconds.
+    QMSG next() {
+        QMSG message{};
+        watchdog.start(5000);
+        EXPECT_TRUE(WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) << "no message came";
+        watchdog.stop();
+        return message;
+    }
+
+    std::string queryText(ULONG id) {
+        char buffer[128];
+        WinQueryDlgItemText(main, id, sizeof buffer, buffer);
+        return buffer;
+    }
+
+    platform::QtBackend backend;
+    QTimer watchdog;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND main = NULLHANDLE;
+};
+
+TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
+    QWidget *frame = backend.widget(main);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), QString("OTP One-Time Passphrase Generator"));
+    SWP swp{};
+    ASSERT_TRUE(WinQueryWindowPos(main, &swp));
+    EXPECT_EQ(frame->size(), QSize(swp.cx, swp.cy)) << "the core's size is the window's";
+
+    struct Case {
+        ULONG id;
+        const char *qtClass;
+        const char *text;
+    };
+    const Case cases[] = {
+        {EF_PARAMS, "QLineEdit", ""},
+        {EF_SECRET, "QLineEdit", ""},
+        {EF_PASSPHRASE, "QLineEdit", ""},
+        {PB_DECREMENT, "QPushButton", "-1"},
+        {PB_COMPUTE, "QPushButton", "Compute One-Time Passphrase"},
+        {PB_COPY, "QPushButton", "Copy Passphrase to Clipboard"},
+        {PB_FETCH, "QPushButton", "Fetch OTP Params from Clipboard"},
+        {GB_DISPLAY, "QGroupBox", "Display As"},
+        {RB_WORDS, "QRadioButton", "Words"},
+        {RB_HEX, "QRadioButton", "Hex"},
+        {GB_HASH, "QGroupBox", "Hash Algorithm"},
+        {RB_MD4, "QRadioButton", "MD4"},
+        {RB_MD5, "QRadioButton", "MD5"},
+        {RB_SHA1, "QRadioButton", "SHA1"},
+        {GB_APPEND, "QGroupBox", "Append to Clipboard Copy"},
+        {RB_CR, "QRadioButton", "CR"},
+        {RB_LF, "QRadioButton", "LF"},
+        {RB_NONE, "QRadioButton", "NONE"},
+        {CK_AUTODECREMENT, "QCheckBox", "Automatic Decrement"},
+        {PB_ABOUT, "QPushButton", "About..."},
+        {PB_EXIT, "QPushButton", "Exit"},
+    };
+    for (const Case &c : cases) {
+        QWidget *control = item(c.id);
+        ASSERT_NE(control, nullptr) << "control " << c.id;
+        EXPECT_TRUE(control->inherits(c.qtClass)) << "control " << c.id;
+        EXPECT_TRUE(control->isVisible()) << "control " << c.id;
+        EXPECT_TRUE(frame->rect().contains(control->geometry())) << "control " << c.id;
+        QString shown;
+        if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+            shown = button->text();
+        } else if (auto *box = qobject_cast<QGroupBox *>(control)) {
+            shown = box->title();
+        } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
+            shown = field->text();
+        }
+        EXPECT_EQ(shown, QString(c.text)) << "control " << c.id;
+    }
+    EXPECT_EQ(frame->findChildren<QLabel *>().size(), 3) << "the three labels";
+    EXPECT_EQ(itemAs<QLineEdit>(EF_SECRET)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(itemAs<QLineEdit>(EF_PARAMS)->echoMode(), QLineEdit::Normal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_EQ(QApplication::focusWidget(), item(EF_PARAMS)) << "the first tab stop";
+}
+
+TEST_F(QtDialogTest, InputBecomesTheDialogsMessages) {
+    WinSendDlgItemMsg(main, RB_MD5, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+    auto *md4 = itemAs<QRadioButton>(RB_MD4);
+    auto *md5 = itemAs<QRadioButton>(RB_MD5);
+    auto *sha1 = itemAs<QRadioButton>(RB_SHA1);
+    ASSERT_TRUE(md4 && md5 && sha1);
+    EXPECT_TRUE(md5->isChecked()) << "BM_SETCHECK reaches the screen";
+
+    QTest::mouseClick(sha1, Qt::LeftButton);
+    QMSG message = next();
+    EXPECT_EQ(message.msg, WM_CONTROL);
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), RB_SHA1);
+    EXPECT_TRUE(sha1->isChecked());
+    EXPECT_FALSE(md5->isChecked()) << "the core cleared the rest of the group";
+    EXPECT_FALSE(md4->isChecked());
+
+    QTest::mouseClick(sha1, Qt::LeftButton);
+    message = next();
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), RB_SHA1);
+    EXPECT_TRUE(sha1->isChecked()) << "a checked radio button clicked again stays checked";
+
+    QTest::mouseClick(item(CK_AUTODECREMENT), Qt::LeftButton);
+    message = next();
+    EXPECT_EQ(message.msg, WM_CONTROL);
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), CK_AUTODECREMENT);
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(main, CK_AUTODECREMENT, BM_QUERYCHECK, MPVOID, MPVOID)),
+              1u);
+    EXPECT_TRUE(itemAs<QCheckBox>(CK_AUTODECREMENT)->isChecked());
+
+    QTest::keyClicks(item(EF_PARAMS), "99 test");
+    QTest::keyClicks(item(EF_SECRET), "This is a test.");
+    QTest::mouseClick(item(PB_COMPUTE), Qt::LeftButton);
+    message = next();
+    EXPECT_EQ(message.msg, WM_COMMAND);
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), PB_COMPUTE);
+    EXPECT_EQ(queryText(EF_PARAMS), "99 test");
+    EXPECT_EQ(queryText(EF_SECRET), "This is a test.");
+
+    WinSetDlgItemText(main, EF_PASSPHRASE, "BAIL TUFT BITS GANG CHEF THY");
+    EXPECT_EQ(itemAs<QLineEdit>(EF_PASSPHRASE)->text(), QString("BAIL TUFT BITS GANG CHEF THY"));
+
+    QTest::keyClick(item(EF_PARAMS), Qt::Key_Return);
+    QTest::keyClick(item(EF_PARAMS), Qt::Key_Escape);
+    message = next();
+    EXPECT_EQ(message.msg, WM_COMMAND) << "Enter posts nothing: Escape's command comes first";
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
+
+    backend.widget(main)->close();
+    message = next();
+    EXPECT_EQ(message.msg, WM_CLOSE);
+    EXPECT_TRUE(backend.widget(main)->isVisible());
+}
+
+TEST_F(QtDialogTest, TabMovesThroughTheTemplateTabStops) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(backend.widget(main)));
+    ASSERT_EQ(QApplication::focusWidget(), item(EF_PARAMS));
+    QTest::keyClick(item(EF_PARAMS), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // ends the wait below
+    const QMSG message = next();
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
+    EXPECT_EQ(QApplication::focusWidget(), item(PB_DECREMENT)) << "the second tab stop";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(main, PB_DECREMENT));
+}
+
+TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {
+    bool ownerEnabled = true;
+    bool iconShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr) << "the About box is modal";
+        ownerEnabled = backend.widget(main)->isEnabled();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            iconShown = iconShown || label->pixmap().size() == QSize(32, 32);
+        }
+        // The user tries the main dialog's Exit, then presses OK.
+        QWidget *exit = item(PB_EXIT);
+        QTest::mouseClick(backend.widget(main)->windowHandle(), Qt::LeftButton, {},
+                          exit->mapTo(backend.widget(main), exit->rect().center()));
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->text() == "OK") {
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(box, button->rect().center()));
+            }
+        }
+    });
+    watchdog.start(5000);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr),
+              ULONG{DID_OK});
+    watchdog.stop();
+    EXPECT_FALSE(ownerEnabled) << "the owner is disabled while the box shows";
+    EXPECT_TRUE(iconShown) << "the 32 x 32 icon fits the icon control";
+    EXPECT_TRUE(backend.widget(main)->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QMSG message{};
+    EXPECT_FALSE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_NOREMOVE))
+        << "the blocked click on Exit posted nothing";
+}
+
+TEST_F(QtDialogTest, StoredPositionComesBackExactly) {
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    ASSERT_TRUE(WinSetWindowPos(main, HWND_TOP, 123, 45, 0, 0, SWP_MOVE));
+    QCoreApplication::processEvents();
+    QWidget *frame = backend.widget(main);
+    EXPECT_EQ(frame->frameGeometry().left(), 123);
+    EXPECT_EQ(screen.bottom() + 1 - (frame->frameGeometry().bottom() + 1), 45);
+
+    // The user drags the window; the core learns where it went.
+    frame->move(frame->frameGeometry().topLeft() + QPoint(30, -20));
+    QTest::keyClick(item(EF_PARAMS), Qt::Key_Escape);
+    next();
+    SWP swp{};
+    ASSERT_TRUE(WinQueryWindowPos(main, &swp));
+    EXPECT_EQ(swp.x, 153);
+    EXPECT_EQ(swp.y, 65);
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,142 @@
+// What the Qt backend's tests share: a sink that writes down every input
+// the backend reports, in words, and a fixture with one open backend and
+// a frame of 300 x 200 pixels at (10, 20) on the offscreen desktop.
+#pragma once
+
+#include "platform/backends/qt/qt_backend.h"
+#include "platform/pmwin.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+inline std::string keyName(platform::Key key) {
+    switch (key) {
+    case platform::Key::Escape:
+        return "Escape";
+    case platform::Key::Enter:
+        return "Enter";
+    case platform::Key::Tab:
+        return "Tab";
+    case platform::Key::BackTab:
+        return "BackTab";
+    }
+    return "?";
+}
+
+class RecordingSink final : public platform::InputSink {
+  public:
+    void clicked(HWND control) override { add("click " + std::to_string(control)); }
+    void textEdited(HWND control, const std::string &text) override {
+        add("text " + std::to_string(control) + " \"" + text + "\"");
+    }
+    void keyPressed(HWND frame, platform::Key key) override {
+        add("key " + std::to_string(frame) + " " + keyName(key));
+    }
+    void closeRequested(HWND frame) override { add("close " + std::to_string(frame)); }
+    void frameMoved(HWND frame, LONG x, LONG y) override {
+        add("move " + std::to_string(frame) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void focusChanged(HWND control) override { add("focus " + std::to_string(control)); }
+
+    std::vector<std::string> take() { return std::exchange(events_, {}); }
+
+  private:
+    void add(std::string event) { events_.push_back(std::move(event)); }
+    std::vector<std::string> events_;
+};
+
+inline std::string click(HWND control) {
+    return "click " + std::to_string(control);
+}
+inline std::string text(HWND control, const std::string &text) {
+    return "text " + std::to_string(control) + " \"" + text + "\"";
+}
+inline std::string key(HWND frame, platform::Key key) {
+    return "key " + std::to_string(frame) + " " + keyName(key);
+}
+inline std::string close(HWND frame) {
+    return "close " + std::to_string(frame);
+}
+inline std::string move(HWND frame, LONG x, LONG y) {
+    return "move " + std::to_string(frame) + " " + std::to_string(x) + "," + std::to_string(y);
+}
+inline std::string focus(HWND control) {
+    return "focus " + std::to_string(control);
+}
+
+class QtBackendTest : public ::testing::Test {
+  public:
+    static constexpr HWND FRAME = 0x100001;
+    static constexpr LONG FRAME_X = 10;
+    static constexpr LONG FRAME_Y = 20;
+    static constexpr LONG FRAME_CX = 300;
+    static constexpr LONG FRAME_CY = 200;
+
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(backend.open());
+        frame = makeFrame(FRAME, NULLHANDLE, false, "Test frame");
+    }
+    void TearDown() override { backend.close(); }
+
+    HWND makeFrame(HWND handle, HWND owner, bool modal, const char *title,
+                   platform::Rect rect = {FRAME_X, FRAME_Y, FRAME_CX, FRAME_CY}) {
+        backend.createFrame(
+            handle, platform::FrameInfo{owner, title, rect, WS_VISIBLE | FS_DLGBORDER,
+                                        FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, modal, 1});
+        return handle;
+    }
+
+    // Controls get handles one after the other, in template order.
+    HWND addControl(ULONG windowClass, ULONG style, const char *text, platform::Rect rect,
+                    HWND in = FRAME, const ICONRESOURCE *icon = nullptr) {
+        const HWND handle = nextControl++;
+        backend.createControl(handle,
+                              platform::ControlInfo{in, windowClass, style | WS_VISIBLE,
+                                                    static_cast<LONG>(handle & 0xFFFF), text, rect,
+                                                    ENTRYFIELD_DEFAULT_LIMIT, icon});
+        return handle;
+    }
+
+    QWidget *widget(HWND window) { return backend.widget(window); }
+    template <typename T> T *widgetAs(HWND window) {
+        T *found = qobject_cast<T *>(backend.widget(window));
+        EXPECT_NE(found, nullptr) << "window " << window << " is no "
+                                  << T::staticMetaObject.className();
+        return found;
+    }
+
+    void show(HWND window = FRAME) {
+        backend.showWindow(window, true);
+        QCoreApplication::processEvents();
+    }
+
+    // Everything the backend reported since the last call. The list is
+    // closed by a close request to the test frame, which the backend
+    // always reports, so that waitForInput never has to wait.
+    std::vector<std::string> reported() {
+        QCoreApplication::processEvents();
+        widget(FRAME)->close();
+        EXPECT_TRUE(backend.waitForInput(sink));
+        std::vector<std::string> events = sink.take();
+        EXPECT_FALSE(events.empty());
+        if (!events.empty()) {
+            EXPECT_EQ(events.back(), close(FRAME)) << "the closing request comes last";
+            events.pop_back();
+        }
+        return events;
+    }
+
+    platform::QtBackend backend;
+    RecordingSink sink;
+    HWND frame = NULLHANDLE;
+    HWND nextControl = 0x200001;
+};
+
+} // namespace test
