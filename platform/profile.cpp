@@ -220,13 +220,13 @@ bool replaceFile(const std::string &path, std::string_view text, const SaveFault
     if (fault.step == SaveStep::createTemporary) {
         return false;
     }
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC)); // mode 0600
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file) {
         return false;
     }
-    const bool replaced = writeAll(file.get(), text, fault) && fault.step != SaveStep::flush &&
-                          ::fsync(file.get()) == 0 && file.close() == 0 &&
-                          fault.step != SaveStep::rename &&
+    const bool replaced = ::fchmod(file.get(), 0600) == 0 && writeAll(file.get(), text, fault) &&
+                          fault.step != SaveStep::flush && ::fsync(file.get()) == 0 &&
+                          file.close() == 0 && fault.step != SaveStep::rename &&
                           ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!replaced) {
         file.close();
