@@ -123,6 +123,10 @@ BENCHMARK_CAPTURE(step, md5, md5::hash_step);
 BENCHMARK_CAPTURE(step, md5_reference, reference_md5_step);
 BENCHMARK_CAPTURE(step, sha1, sha1::hash_step);
 BENCHMARK_CAPTURE(step, sha1_reference, reference_sha1_step);
+BENCHMARK_CAPTURE(step, md4_general, md4::hash_step_general);
+BENCHMARK_CAPTURE(step, md5_general, md5::hash_step_general);
+BENCHMARK_CAPTURE(step, sha1_general, sha1::hash_step_general);
+BENCHMARK_CAPTURE(step, sha1_portable, sha1::hash_step_portable);
 BENCHMARK_CAPTURE(seed_and_steps, md4, md4::hash_seed, md4::hash_step)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(seed_and_steps, md5, md5::hash_seed, md5::hash_step)

@@ -1,12 +1,18 @@
 #include "digest/sha1.h"
 
 #include "digest/byte_order.h"
+#include "digest/compiler.h"
 #include "digest/secure_wipe.h"
 #include "digest/working_text.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VORLIX_SHA_EXTENSIONS 1
+#include <immintrin.h>
+#endif
 
 using namespace digest_detail;
 
@@ -20,39 +26,42 @@ constexpr std::uint32_t initial_state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 
 // ---- Round functions
 
 inline std::uint32_t ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (~x & z);
+    return z ^ (x & (y ^ z));
 }
 inline std::uint32_t parity(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
 }
 inline std::uint32_t maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (x & z) | (y & z);
+    return (x & y) | (z & (x | y));
 }
 
-inline void r1(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
-               std::uint32_t &e, std::uint32_t w) {
-    e += std::rotl(a, 5) + ch(b, c, d) + w + 0x5A827999;
+// Each step adds the terms that are ready early (the word, the constant, the
+// round function of b, c and d) before the one that waits for a, the newest
+// word.
+VORLIX_ALWAYS_INLINE void r1(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t &e, std::uint32_t w) {
+    e = add_late(e + w + 0x5A827999 + ch(b, c, d), std::rotl(a, 5));
     b = std::rotl(b, 30);
 }
-inline void r2(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
-               std::uint32_t &e, std::uint32_t w) {
-    e += std::rotl(a, 5) + parity(b, c, d) + w + 0x6ED9EBA1;
+VORLIX_ALWAYS_INLINE void r2(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t &e, std::uint32_t w) {
+    e = add_late(e + w + 0x6ED9EBA1 + parity(b, c, d), std::rotl(a, 5));
     b = std::rotl(b, 30);
 }
-inline void r3(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
-               std::uint32_t &e, std::uint32_t w) {
-    e += std::rotl(a, 5) + maj(b, c, d) + w + 0x8F1BBCDC;
+VORLIX_ALWAYS_INLINE void r3(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t &e, std::uint32_t w) {
+    e = add_late(e + w + 0x8F1BBCDC + maj(b, c, d), std::rotl(a, 5));
     b = std::rotl(b, 30);
 }
-inline void r4(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
-               std::uint32_t &e, std::uint32_t w) {
-    e += std::rotl(a, 5) + parity(b, c, d) + w + 0xCA62C1D6;
+VORLIX_ALWAYS_INLINE void r4(std::uint32_t a, std::uint32_t &b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t &e, std::uint32_t w) {
+    e = add_late(e + w + 0xCA62C1D6 + parity(b, c, d), std::rotl(a, 5));
     b = std::rotl(b, 30);
 }
 
 // Schedule word t (16 to 79), computed where it is first needed into the slot
 // of word t - 16, which no later step reads.
-inline std::uint32_t schedule(std::uint32_t w[16], int t) {
+VORLIX_ALWAYS_INLINE std::uint32_t schedule(std::uint32_t w[16], int t) {
     const std::uint32_t x = w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15];
     return w[t & 15] = std::rotl(x, 1);
 }
@@ -60,7 +69,9 @@ inline std::uint32_t schedule(std::uint32_t w[16], int t) {
 // ---- Block function
 
 // Compresses the sixteen words of one block into h; w ends as schedule words.
-void sha1_compress(std::uint32_t h[5], std::uint32_t w[16]) {
+// Inlined both into the whole-buffer digest and into the portable step, where
+// fourteen of the words are constants.
+VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t h[5], std::uint32_t w[16]) {
     std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
 
     // Steps 0 to 19
@@ -151,11 +162,11 @@ void sha1_compress(std::uint32_t h[5], std::uint32_t w[16]) {
     r4(c, d, e, a, b, schedule(w, 78));
     r4(b, c, d, e, a, schedule(w, 79));
 
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+    h[0] = add_late(h[0], a);
+    h[1] = add_late(h[1], b);
+    h[2] = add_late(h[2], c);
+    h[3] = add_late(h[3], d);
+    h[4] = add_late(h[4], e);
 }
 
 // ---- Begin, absorb, finish (one pass over the whole buffer)
@@ -197,7 +208,7 @@ void digest_words(std::uint32_t h[5], const unsigned char *bytes, std::size_t le
         for (int k = 0; k < words_from_block; ++k) {
             w[k] = load32_be(block + 4 * k);
         }
-        sha1_compress(h, w);
+        compress_words(h, w);
     } while (n > 56);
     secure_wipe(block, sizeof block);
     secure_wipe(w, sizeof w);
@@ -227,6 +238,235 @@ void digest_bytes(unsigned char digest[20], const unsigned char *bytes, std::siz
     }
 }
 
+// ---- Step of one value
+
+// The one padded block of the 8-byte value, compressed directly: words 2 to
+// 15 are the pad word, zeros and the bit length 64.
+void step_one_block(OtpValue &value) {
+    std::uint32_t w[16] = {load32_be(value.bytes),
+                           load32_be(value.bytes + 4),
+                           0x80000000,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           64};
+    std::uint32_t h[5] = {initial_state[0], initial_state[1], initial_state[2], initial_state[3],
+                          initial_state[4]};
+    compress_words(h, w);
+    fold(value.bytes, h);
+}
+
+#if defined(VORLIX_SHA_EXTENSIONS)
+
+// The same block with the x86 SHA extensions, four steps to an instruction.
+// abcd holds A in its highest lane and D in its lowest; e holds E in its
+// highest lane. The message words go four to a register, the first in the
+// highest lane.
+__attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &value) {
+    // Bytes 0..7 of the value become words 0 and 1, most significant byte
+    // first (the mask's 0x80 bytes give zeros); word 2 is the pad word, added
+    // where it is a zero word, as is E to word 0 for the first four rounds.
+    const __m128i to_words =
+        _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i words =
+        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(value.bytes)), to_words);
+    const int pad_word = static_cast<int>(0x80000000);
+    const __m128i abcd_initial =
+        _mm_set_epi32(static_cast<int>(initial_state[0]), static_cast<int>(initial_state[1]),
+                      static_cast<int>(initial_state[2]), static_cast<int>(initial_state[3]));
+    const __m128i e_initial = _mm_set_epi32(static_cast<int>(initial_state[4]), 0, 0, 0);
+    __m128i msg0 = _mm_add_epi32(words, _mm_set_epi32(0, 0, pad_word, 0));
+    __m128i msg1 = _mm_setzero_si128();
+    __m128i msg2 = _mm_setzero_si128();
+    __m128i msg3 = _mm_set_epi32(0, 0, 0, 64);
+    __m128i abcd = abcd_initial;
+    __m128i e0 =
+        _mm_add_epi32(words, _mm_set_epi32(static_cast<int>(initial_state[4]), 0, pad_word, 0));
+    __m128i e1;
+
+    // Rounds 0 to 3
+    e1 = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
+
+    // Rounds 4 to 7
+    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    e0 = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 0);
+    msg0 = _mm_sha1msg1_epu32(msg0, msg1);
+
+    // Rounds 8 to 11
+    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e1 = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
+    msg1 = _mm_sha1msg1_epu32(msg1, msg2);
+    msg0 = _mm_xor_si128(msg0, msg2);
+
+    // Rounds 12 to 15
+    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e0 = abcd;
+    msg0 = _mm_sha1msg2_epu32(msg0, msg3);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 0);
+    msg2 = _mm_sha1msg1_epu32(msg2, msg3);
+    msg1 = _mm_xor_si128(msg1, msg3);
+
+    // Rounds 16 to 19
+    e0 = _mm_sha1nexte_epu32(e0, msg0);
+    e1 = abcd;
+    msg1 = _mm_sha1msg2_epu32(msg1, msg0);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
+    msg3 = _mm_sha1msg1_epu32(msg3, msg0);
+    msg2 = _mm_xor_si128(msg2, msg0);
+
+    // Rounds 20 to 23
+    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    e0 = abcd;
+    msg2 = _mm_sha1msg2_epu32(msg2, msg1);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 1);
+    msg0 = _mm_sha1msg1_epu32(msg0, msg1);
+    msg3 = _mm_xor_si128(msg3, msg1);
+
+    // Rounds 24 to 27
+    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e1 = abcd;
+    msg3 = _mm_sha1msg2_epu32(msg3, msg2);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 1);
+    msg1 = _mm_sha1msg1_epu32(msg1, msg2);
+    msg0 = _mm_xor_si128(msg0, msg2);
+
+    // Rounds 28 to 31
+    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e0 = abcd;
+    msg0 = _mm_sha1msg2_epu32(msg0, msg3);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 1);
+    msg2 = _mm_sha1msg1_epu32(msg2, msg3);
+    msg1 = _mm_xor_si128(msg1, msg3);
+
+    // Rounds 32 to 35
+    e0 = _mm_sha1nexte_epu32(e0, msg0);
+    e1 = abcd;
+    msg1 = _mm_sha1msg2_epu32(msg1, msg0);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 1);
+    msg3 = _mm_sha1msg1_epu32(msg3, msg0);
+    msg2 = _mm_xor_si128(msg2, msg0);
+
+    // Rounds 36 to 39
+    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    e0 = abcd;
+    msg2 = _mm_sha1msg2_epu32(msg2, msg1);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 1);
+    msg0 = _mm_sha1msg1_epu32(msg0, msg1);
+    msg3 = _mm_xor_si128(msg3, msg1);
+
+    // Rounds 40 to 43
+    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e1 = abcd;
+    msg3 = _mm_sha1msg2_epu32(msg3, msg2);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 2);
+    msg1 = _mm_sha1msg1_epu32(msg1, msg2);
+    msg0 = _mm_xor_si128(msg0, msg2);
+
+    // Rounds 44 to 47
+    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e0 = abcd;
+    msg0 = _mm_sha1msg2_epu32(msg0, msg3);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 2);
+    msg2 = _mm_sha1msg1_epu32(msg2, msg3);
+    msg1 = _mm_xor_si128(msg1, msg3);
+
+    // Rounds 48 to 51
+    e0 = _mm_sha1nexte_epu32(e0, msg0);
+    e1 = abcd;
+    msg1 = _mm_sha1msg2_epu32(msg1, msg0);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 2);
+    msg3 = _mm_sha1msg1_epu32(msg3, msg0);
+    msg2 = _mm_xor_si128(msg2, msg0);
+
+    // Rounds 52 to 55
+    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    e0 = abcd;
+    msg2 = _mm_sha1msg2_epu32(msg2, msg1);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 2);
+    msg0 = _mm_sha1msg1_epu32(msg0, msg1);
+    msg3 = _mm_xor_si128(msg3, msg1);
+
+    // Rounds 56 to 59
+    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e1 = abcd;
+    msg3 = _mm_sha1msg2_epu32(msg3, msg2);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 2);
+    msg1 = _mm_sha1msg1_epu32(msg1, msg2);
+    msg0 = _mm_xor_si128(msg0, msg2);
+
+    // Rounds 60 to 63
+    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e0 = abcd;
+    msg0 = _mm_sha1msg2_epu32(msg0, msg3);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 3);
+    msg2 = _mm_sha1msg1_epu32(msg2, msg3);
+    msg1 = _mm_xor_si128(msg1, msg3);
+
+    // Rounds 64 to 67
+    e0 = _mm_sha1nexte_epu32(e0, msg0);
+    e1 = abcd;
+    msg1 = _mm_sha1msg2_epu32(msg1, msg0);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 3);
+    msg3 = _mm_sha1msg1_epu32(msg3, msg0);
+    msg2 = _mm_xor_si128(msg2, msg0);
+
+    // Rounds 68 to 71
+    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    e0 = abcd;
+    msg2 = _mm_sha1msg2_epu32(msg2, msg1);
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 3);
+    msg3 = _mm_xor_si128(msg3, msg1);
+
+    // Rounds 72 to 75
+    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e1 = abcd;
+    msg3 = _mm_sha1msg2_epu32(msg3, msg2);
+    abcd = _mm_sha1rnds4_epu32(abcd, e0, 3);
+
+    // Rounds 76 to 79
+    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e0 = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e1, 3);
+
+    abcd = _mm_add_epi32(abcd, abcd_initial);
+    e0 = _mm_sha1nexte_epu32(e0, e_initial);
+
+    // Lanes 3 and 2 of (abcd ^ e) ^ (abcd with its halves swapped) are
+    // H0 ^ H4 ^ H2 and H1 ^ H3; moved to lanes 0 and 1 they are the value's
+    // two words, least significant byte first.
+    const __m128i folded = _mm_xor_si128(_mm_xor_si128(abcd, e0), _mm_shuffle_epi32(abcd, 0x4E));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(value.bytes), _mm_shuffle_epi32(folded, 0x0B));
+}
+
+bool cpu_has_sha_extensions() {
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+}
+
+#else
+
+void step_one_block_accelerated(OtpValue &value) {
+    step_one_block(value);
+}
+constexpr bool cpu_has_sha_extensions() {
+    return false;
+}
+
+#endif
+
+const bool use_sha_extensions = cpu_has_sha_extensions();
+
 unsigned char digest_area[20];
 unsigned char folded_area[8];
 
@@ -251,9 +491,25 @@ int hash_seed(OtpValue &value, const char *seed, const char *secret) {
 }
 
 void hash_step(OtpValue &value) {
+    if (use_sha_extensions) {
+        step_one_block_accelerated(value);
+    } else {
+        step_one_block(value);
+    }
+}
+
+void hash_step_general(OtpValue &value) {
     std::uint32_t words[5];
     digest_words(words, value.bytes, sizeof value.bytes);
     fold(value.bytes, words);
+}
+
+void hash_step_portable(OtpValue &value) {
+    step_one_block(value);
+}
+
+bool has_accelerated_step() {
+    return use_sha_extensions;
 }
 
 int hash_index(const char *text) {

@@ -24,8 +24,17 @@ namespace sha1 {
 // The working text and every local copy of its bytes are wiped.
 int hash_seed(OtpValue &value, const char *seed, const char *secret);
 
-// Replaces value by the folded digest of its 8 bytes.
+// Replaces value by the folded digest of its 8 bytes: with the processor's
+// SHA instructions where it has them, else the portable step.
 void hash_step(OtpValue &value);
+
+// The step's other paths, for tests and benchmarks: hash_step_general goes
+// through sha1_buffer, hash_step_portable compresses the one padded block
+// directly in portable code; has_accelerated_step() tells whether hash_step
+// uses the SHA instructions.
+void hash_step_general(OtpValue &value);
+void hash_step_portable(OtpValue &value);
+bool has_accelerated_step();
 
 // (digest byte 18 * 256 + digest byte 19) % 2048 of the digest of text
 // (without its terminator); leaves that digest in the hash_digest area.

@@ -51,4 +51,15 @@ TEST(StepPaths, Md5) {
     expect_same_steps({"MD5", md5::hash_step, md5::hash_step_general});
 }
 
+TEST(StepPaths, Sha1Portable) {
+    expect_same_steps({"SHA1 portable", sha1::hash_step_portable, sha1::hash_step_general});
+}
+
+TEST(StepPaths, Sha1Accelerated) {
+    if (!sha1::has_accelerated_step()) {
+        GTEST_SKIP() << "the processor has no SHA instructions";
+    }
+    expect_same_steps({"SHA1 accelerated", sha1::hash_step, sha1::hash_step_general});
+}
+
 } // namespace
