@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -31,12 +32,12 @@ void expect_same_steps(const StepPath &path) {
         value.bytes[b] = static_cast<unsigned char>(r >> (8 * b));
     }
     for (int i = 0; i < 1000000; ++i) {
+        const OtpValue from = value;
         OtpValue general = value;
-        const std::string from = to_hex(value);
         path.fast(value);
         path.general(general);
-        if (to_hex(value) != to_hex(general)) {
-            ADD_FAILURE() << path.label << ", step " << i << " from " << from << ": fast "
+        if (std::memcmp(value.bytes, general.bytes, 8) != 0) {
+            ADD_FAILURE() << path.label << ", step " << i << " from " << to_hex(from) << ": fast "
                           << to_hex(value) << ", general " << to_hex(general);
             return;
         }
