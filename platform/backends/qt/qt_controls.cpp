@@ -123,6 +123,27 @@ QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
     return field;
 }
 
+bool isLabel(const ControlInfo &info) {
+    return info.windowClass == WC_STATIC && (info.style & SS_KIND_MASK) == SS_TEXT;
+}
+
+// A label shows its whole text: where the desktop's font is wider than the
+// one the template was made for, it grows past its rectangle on the side
+// that its alignment leaves open.
+QRect labelGeometry(const QLabel &label, QRect rect, ULONG style) {
+    const int missing = label.sizeHint().width() - rect.width();
+    if (missing <= 0) {
+        return rect;
+    }
+    if ((style & DT_CENTER) != 0) {
+        return rect.adjusted(-missing / 2, 0, missing - missing / 2, 0);
+    }
+    if ((style & DT_RIGHT) != 0) {
+        return rect.adjusted(-missing, 0, 0, 0);
+    }
+    return rect.adjusted(0, 0, missing, 0);
+}
+
 QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
     switch (info.style & SS_KIND_MASK) {
     case SS_TEXT: {
@@ -130,6 +151,7 @@ QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(labelAlignment(info.style));
         label->setText(fromBytes(info.text));
+        label->setGeometry(labelGeometry(*label, rect, info.style));
         return label;
     }
     case SS_GROUPBOX: {
@@ -193,7 +215,8 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
         control = new QWidget(frame);
         control->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (info.windowClass != WC_ENTRYFIELD) {
+    // Entry fields and labels have placed themselves: they may grow.
+    if (info.windowClass != WC_ENTRYFIELD && !isLabel(info)) {
         control->setGeometry(rect);
     }
     if (control->focusPolicy() != Qt::NoFocus) {

@@ -129,6 +129,35 @@ TEST_F(QtBackendTest, LabelsTakeTheTemplateAlignment) {
     }
 }
 
+TEST_F(QtBackendTest, LabelTooNarrowForItsTextGrowsAwayFromItsAlignment) {
+    struct Case {
+        const char *name;
+        ULONG style;
+        bool keepsLeft;
+        bool keepsRight;
+    };
+    const Case cases[] = {
+        {"left: grows to the right", DT_LEFT, true, false},
+        {"centred: grows both ways", DT_CENTER, false, false},
+        {"right: grows to the left", DT_RIGHT, false, true},
+    };
+    const Rect rect{100, 5, 20, 14};
+    const QRect narrow = inFrame(rect);
+    for (const Case &c : cases) {
+        QWidget *label =
+            widget(addControl(WC_STATIC, SS_TEXT | c.style, "A rather long text", rect));
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << c.name;
+        EXPECT_EQ(label->y(), narrow.y()) << c.name;
+        EXPECT_EQ(label->height(), narrow.height()) << c.name;
+        EXPECT_EQ(label->geometry().left() == narrow.left(), c.keepsLeft) << c.name;
+        EXPECT_EQ(label->geometry().right() == narrow.right(), c.keepsRight) << c.name;
+        if (!c.keepsLeft && !c.keepsRight) {
+            EXPECT_LE(std::abs(label->geometry().center().x() - narrow.center().x()), 1) << c.name;
+        }
+    }
+}
+
 TEST_F(QtBackendTest, ButtonTextsShowAsWrittenWithoutMnemonics) {
     const HWND handle = addControl(WC_BUTTON, BS_PUSHBUTTON, "Save & Exit", Rect{5, 5, 80, 24});
     auto *button = widgetAs<QPushButton>(handle);

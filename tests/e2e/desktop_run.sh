@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The real program on a real (virtual) desktop, used as a person uses it:
+# Xvfb with openbox, xdotool typing and clicking, xclip reading and filling
+# the clipboard from another process. The passphrases are checked against
+# the RFC 2289 vectors, byte for byte with their line end.
+#
+#   desktop_run.sh <vorlix binary> <rfc2289-vectors.txt>
+#
+# Every wait is bounded; Xvfb, openbox and the program are stopped and the
+# scratch folder removed however the run ends.
+set -euo pipefail
+
+vorlix=$1
+vectors=$2
+
+for tool in Xvfb openbox xdotool xclip timeout; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "desktop_run: $tool is missing (bash tools/setup.sh installs it)" >&2
+        exit 1
+    fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-e2e.XXXXXX")
+xvfb_pid='' openbox_pid='' vorlix_pid='' xclip_pid=''
+
+stop() {
+    local pid
+    for pid in "$vorlix_pid" "$xclip_pid" "$openbox_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
+            kill "$pid" 2> /dev/null || true
+            timeout 5 tail --pid="$pid" -f /dev/null 2> /dev/null || kill -9 "$pid" 2> /dev/null || true
+        fi
+    done
+    rm -rf "$scratch"
+}
+trap stop EXIT
+
+fail() {
+    echo "desktop_run: FAILED: $*" >&2
+    for log in "$scratch"/*.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" > /dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# ----------------------------------------------------------- the desktop
+
+mkdir -m 700 "$scratch/runtime"
+mkdir "$scratch/home" "$scratch/config"
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config
+unset WAYLAND_DISPLAY QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_FONT_DPI QT_SCREEN_SCALE_FACTORS
+export QT_QPA_PLATFORM=xcb
+
+# Xvfb picks a free display itself and writes its number when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" \
+    > "$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_until 20 grep -q '[0-9]' "$scratch/display" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 < "$scratch/display")"
+
+openbox > "$scratch/openbox.log" 2>&1 &
+openbox_pid=$!
+# get_desktop answers once a window manager runs.
+wait_until 20 xdotool get_desktop || fail "openbox did not start"
+
+# ----------------------------------------------------------- the program
+
+title='OTP One-Time Passphrase Generator'
+window=''
+
+start_program() {
+    "$vorlix" > "$scratch/vorlix.log" 2>&1 &
+    vorlix_pid=$!
+    wait_until 30 xdotool search --onlyvisible --name "^$title" || fail "no window appeared"
+    window=$(xdotool search --onlyvisible --name "^$title" | head -n 1)
+    timeout 10 xdotool windowactivate --sync "$window" || fail "the window cannot be activated"
+}
+
+# Ends when the program has exited; its status must be 0.
+wait_for_exit() {
+    local status=0
+    timeout 20 tail --pid="$vorlix_pid" -f /dev/null || fail "the program did not end"
+    wait "$vorlix_pid" || status=$?
+    vorlix_pid=''
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# Clicks a control given by its template rectangle (dialog units from the
+# lower-left corner of a 270 x 155 dialog): at (dx, dy) units into it from
+# its left edge and its vertical middle. The pixels follow the window's
+# real size, so any font works.
+click() {
+    local x=$1 y=$2 cy=$3 dx=$4
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local px=$(((x + dx) * WIDTH / 270))
+    local py=$(((155 - y - cy / 2) * HEIGHT / 155))
+    xdotool mousemove --window "$window" "$px" "$py" click 1
+    sleep 0.1
+}
+
+# The controls of the main dialog: x, y, cy and where to click in them.
+params() { click 103 138 8 20; }
+secret() { click 103 122 8 20; }
+compute() { click 132 77 14 60; }
+copy() { click 132 60 14 60; }
+fetch() { click 132 44 14 60; }
+words() { click 10 68 10 3; }
+hex() { click 10 53 10 3; }
+md5() { click 73 61 10 3; }
+sha1() { click 73 51 10 3; }
+cr() { click 9 16 10 3; }
+lf() { click 46 16 10 3; }
+none() { click 81 16 10 3; }
+
+type_text() {
+    xdotool type --delay 15 -- "$1"
+}
+
+# The RFC 2289 vector of an algorithm, pass phrase, seed and count: the
+# hex form or the six words.
+vector() {
+    local algorithm=$1 phrase=$2 seed=$3 count=$4 form=$5 line
+    line=$(grep -E "^$algorithm +$phrase +$seed +$count " "$vectors") || fail "no vector $*"
+    # shellcheck disable=SC2086
+    set -- $line
+    shift $(($# - 10))
+    if [ "$form" = hex ]; then echo "$1 $2 $3 $4"; else echo "$5 $6 $7 $8 $9 ${10}"; fi
+}
+
+clipboard_is() {
+    cmp -s <(timeout 5 xclip -o -selection clipboard) "$1"
+}
+
+# Waits until another program reads exactly the expected bytes from the
+# clipboard.
+expect_clipboard() {
+    local label=$1
+    printf '%s' "$2" > "$scratch/expected"
+    if ! wait_until 10 clipboard_is "$scratch/expected"; then
+        timeout 5 xclip -o -selection clipboard > "$scratch/got" 2> /dev/null || true
+        fail "$label: the clipboard holds $(od -An -tx1 "$scratch/got" | tr -d '\n')," \
+            "wanted $(od -An -tx1 "$scratch/expected" | tr -d '\n')"
+    fi
+    echo "desktop_run: $label: ok"
+}
+
+# ---------------------------------------------------------- first run
+
+start_program
+
+# MD5, six words, line feed: "This is a test." with 99 test.
+md5
+words
+lf
+params
+type_text '99 test'
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "MD5 words + LF" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+
+# The secret field was emptied by Compute: type it again. Hex with CR.
+hex
+cr
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "MD5 hex + CR" "$(vector MD5 'This is a test\.' TeSt 99 hex)"$'\r'
+
+# Another program puts a challenge on the clipboard; Fetch brings it into
+# the parameters field, and SHA-1 words with no line end come out of it.
+printf '99 alpha1' | xclip -quiet -selection clipboard > "$scratch/xclip.log" 2>&1 &
+xclip_pid=$!
+printf '99 alpha1' > "$scratch/challenge"
+wait_until 10 clipboard_is "$scratch/challenge" || fail "xclip did not fill the clipboard"
+fetch
+sha1
+words
+none
+secret
+type_text 'AbCdEfGhIjK'
+compute
+copy
+expect_clipboard "Fetch, SHA1 words, no line end" "$(vector SHA1 AbCdEfGhIjK alpha1 99 words)"
+xclip_pid=''
+
+# The user moves the window, then presses Escape.
+xdotool windowmove "$window" 333 222
+sleep 0.3
+timeout 10 xdotool windowactivate --sync "$window" || fail "the window cannot be activated"
+xdotool key Escape
+wait_for_exit
+
+profile=$XDG_CONFIG_HOME/VORLIX.ini
+[ -f "$profile" ] || fail "no profile was written"
+grep -qx 'HashAlg=data:02000000' "$profile" || fail "profile: algorithm is not SHA1"
+grep -qx 'AppendStr=data:00000000' "$profile" || fail "profile: line end is not NONE"
+grep -qx 'DispWord=data:01000000' "$profile" || fail "profile: display is not words"
+grep -qx 'Params=text:99 alpha1' "$profile" || fail "profile: parameters are not the fetched ones"
+if grep -q 'This is a test\|AbCdEfGhIjK' "$profile"; then fail "profile: holds a secret"; fi
+position=$(grep '^POINT=' "$profile")
+[ "$position" != 'POINT=data:6400000064000000' ] || fail "profile: the move was not stored"
+echo "desktop_run: profile after Escape: ok ($position)"
+
+# -------------------------------------------------------- second run
+
+# The stored position comes back exactly; the frame's close button (Alt+F4
+# through the window manager) ends the program as well.
+start_program
+xdotool key alt+F4
+wait_for_exit
+[ "$(grep '^POINT=' "$profile")" = "$position" ] ||
+    fail "position changed over a run: $position, then $(grep '^POINT=' "$profile")"
+echo "desktop_run: position round trip and close button: ok"
+echo "desktop_run: 1 passed, 0 failed"
