@@ -61,6 +61,13 @@ mkdir "$scratch/home" "$scratch/config"
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config
 unset WAYLAND_DISPLAY QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_FONT_DPI QT_SCREEN_SCALE_FACTORS
 export QT_QPA_PLATFORM=xcb
+# libxkbcommon-x11 hands strndup atom names that have no terminator within
+# the buffer (strndup stops at its count, which is sound); AddressSanitizer's
+# strict string checks would call that an overflow. Everything else of the
+# sanitizer build stays on for the program.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+fi
 
 # Xvfb picks a free display itself and writes its number when it is ready.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" \
