@@ -215,22 +215,10 @@ void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::siz
 // 15 are the pad word, zeros and the bit length 64. The fold is taken from
 // the chaining words.
 void step_one_block(OtpValue &value) {
-    const std::uint32_t x[16] = {load32_le(value.bytes),
-                                 load32_le(value.bytes + 4),
-                                 0x80,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 64,
-                                 0};
+    // clang-format off
+    const std::uint32_t x[16] = {load32_le(value.bytes), load32_le(value.bytes + 4),
+                                 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
+    // clang-format on
     std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
                               initial_state[3]};
     compress_words(state, x);

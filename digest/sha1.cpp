@@ -243,22 +243,10 @@ void digest_bytes(unsigned char digest[20], const unsigned char *bytes, std::siz
 // The one padded block of the 8-byte value, compressed directly: words 2 to
 // 15 are the pad word, zeros and the bit length 64.
 void step_one_block(OtpValue &value) {
-    std::uint32_t w[16] = {load32_be(value.bytes),
-                           load32_be(value.bytes + 4),
-                           0x80000000,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           0,
-                           64};
+    // clang-format off
+    std::uint32_t w[16] = {load32_be(value.bytes), load32_be(value.bytes + 4),
+                           0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
+    // clang-format on
     std::uint32_t h[5] = {initial_state[0], initial_state[1], initial_state[2], initial_state[3],
                           initial_state[4]};
     compress_words(h, w);
