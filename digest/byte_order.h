@@ -21,6 +21,15 @@ inline std::uint32_t load32_le(const unsigned char *p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+inline std::uint64_t load64_le(const unsigned char *p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    return static_cast<std::uint64_t>(load32_le(p + 4)) << 32 | load32_le(p);
+}
+
 inline std::uint32_t load32_be(const unsigned char *p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
@@ -35,6 +44,15 @@ inline void store32_le(unsigned char *p, std::uint32_t w) {
     p[1] = static_cast<unsigned char>(w >> 8);
     p[2] = static_cast<unsigned char>(w >> 16);
     p[3] = static_cast<unsigned char>(w >> 24);
+}
+
+inline void store64_le(unsigned char *p, std::uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 8);
+        return;
+    }
+    store32_le(p, static_cast<std::uint32_t>(w));
+    store32_le(p + 4, static_cast<std::uint32_t>(w >> 32));
 }
 
 inline void store32_be(unsigned char *p, std::uint32_t w) {

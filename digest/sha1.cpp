@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && defined(__x86_64__)
 #define VORLIX_SHA_EXTENSIONS 1
 #include <immintrin.h>
 #endif
@@ -265,8 +265,14 @@ __attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &
     // where it is a zero word, as is E to word 0 for the first four rounds.
     const __m128i to_words =
         _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, -128, -128, -128, -128, -128, -128, -128, -128);
+    // The value goes through a general register on its way in and out: the
+    // step before has just stored it, and a store reaches a general-register
+    // load sooner than a vector load. The barriers keep the compiler from
+    // turning the moves back into vector loads and stores.
+    std::uint64_t bytes = load64_le(value.bytes);
+    __asm__("" : "+r"(bytes));
     const __m128i words =
-        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(value.bytes)), to_words);
+        _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes)), to_words);
     const int pad_word = static_cast<int>(0x80000000);
     const __m128i abcd_initial =
         _mm_set_epi32(static_cast<int>(initial_state[0]), static_cast<int>(initial_state[1]),
@@ -431,11 +437,15 @@ __attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &
     abcd = _mm_add_epi32(abcd, abcd_initial);
     e0 = _mm_sha1nexte_epu32(e0, e_initial);
 
-    // Lanes 3 and 2 of (abcd ^ e) ^ (abcd with its halves swapped) are
-    // H0 ^ H4 ^ H2 and H1 ^ H3; moved to lanes 0 and 1 they are the value's
-    // two words, least significant byte first.
-    const __m128i folded = _mm_xor_si128(_mm_xor_si128(abcd, e0), _mm_shuffle_epi32(abcd, 0x4E));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(value.bytes), _mm_shuffle_epi32(folded, 0x0B));
+    // Lanes 0 and 1 of (H0, H1) ^ (H2, H3) ^ (H4, 0) are the value's two
+    // words, least significant byte first.
+    const __m128i h01 = _mm_shuffle_epi32(abcd, 0x0B);
+    const __m128i h23 = _mm_shuffle_epi32(abcd, 0x01);
+    const __m128i h4 = _mm_shuffle_epi32(e0, 0x03);
+    std::uint64_t out =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(_mm_xor_si128(h01, h23), h4)));
+    __asm__("" : "+r"(out));
+    store64_le(value.bytes, out);
 }
 
 bool cpu_has_sha_extensions() {
