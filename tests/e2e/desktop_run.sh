@@ -69,6 +69,21 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
 fi
 
+# Without a display, and with one that cannot be reached, the program ends
+# with its one line and status 1 (and Qt's own abort never shows).
+expect_no_display() {
+    local label=$1 status=0
+    shift
+    env "$@" "$vorlix" > "$scratch/out" 2> "$scratch/err" < /dev/null || status=$?
+    [ "$status" -eq 1 ] || fail "$label: exit status $status, wanted 1"
+    [ ! -s "$scratch/out" ] || fail "$label: wrote to standard output"
+    printf 'vorlix: cannot open the display\n' | cmp -s - "$scratch/err" ||
+        fail "$label: standard error holds: $(cat "$scratch/err")"
+    echo "desktop_run: $label: ok"
+}
+expect_no_display "no display" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+expect_no_display "unreachable display" -u WAYLAND_DISPLAY DISPLAY=:9999
+
 # Xvfb picks a free display itself and writes its number when it is ready.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" \
     > "$scratch/xvfb.log" 2>&1 &
@@ -92,6 +107,17 @@ start_program() {
     wait_until 30 xdotool search --onlyvisible --name "^$title" || fail "no window appeared"
     window=$(xdotool search --onlyvisible --name "^$title" | head -n 1)
     timeout 10 xdotool windowactivate --sync "$window" || fail "the window cannot be activated"
+    # The program puts its frame back in place once the window manager has
+    # framed it; clicks are aimed only after that.
+    wait_until 10 window_settled || fail "the window does not keep still"
+}
+
+window_settled() {
+    local before after
+    before=$(xdotool getwindowgeometry "$window")
+    sleep 0.2
+    after=$(xdotool getwindowgeometry "$window")
+    [ "$before" = "$after" ]
 }
 
 # Ends when the program has exited; its status must be 0.
