@@ -38,7 +38,8 @@ namespace md4 {
 
 // Digests seed followed by secret (no separator, bit 7 of every byte
 // cleared, exactly their lengths), folds the digest into value and gives 0;
-// gives -1, leaving value unwritten, when the working text cannot be had.
+// gives -1, leaving value unwritten, when the working text cannot be had
+// or a text is null.
 // The working text and every local copy of its bytes are wiped.
 int hash_seed(OtpValue &value, const char *seed, const char *secret);
 
