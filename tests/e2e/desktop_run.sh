@@ -89,7 +89,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" \
     > "$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until 20 grep -q '[0-9]' "$scratch/display" || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 < "$scratch/display")"
+DISPLAY=":$(tr -dc 0-9 < "$scratch/display")"
+export DISPLAY
 
 openbox > "$scratch/openbox.log" 2>&1 &
 openbox_pid=$!
@@ -200,6 +201,15 @@ params
 type_text '99 test'
 secret
 type_text 'This is a test.'
+# The secret never leaves its field: selecting, copying and cutting it
+# reach neither selection, and leave it as it was.
+xdotool key ctrl+a ctrl+c ctrl+Insert ctrl+x shift+Delete
+sleep 0.3
+for selection in primary clipboard; do
+    held=$(timeout 5 xclip -o -selection "$selection" 2> /dev/null || true)
+    [[ $held != *'is a test'* ]] || fail "the secret reached the $selection selection"
+done
+echo "desktop_run: the secret stays in its field: ok"
 compute
 copy
 expect_clipboard "MD5 words + LF" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'

@@ -213,9 +213,9 @@ void QtBackend::Impl::focusMoved(QWidget *now) {
     if (control == controls.end()) {
         return;
     }
-    Frame &frame = frames[control->second.frame];
-    if (frame.focus != handle->second) {
-        frame.focus = handle->second;
+    const auto frame = frames.find(control->second.frame);
+    if (frame != frames.end() && frame->second.focus != handle->second) {
+        frame->second.focus = handle->second;
         queue(Input{Input::Kind::Focus, handle->second});
     }
 }
@@ -258,6 +258,11 @@ void QtBackend::Impl::forget(HWND window) {
     }
     if (widget != nullptr) {
         handles.erase(widget);
+        // Hiding the focus widget would hand the focus on to a sibling;
+        // where the focus goes next is the core's decision.
+        if (widget->hasFocus()) {
+            widget->clearFocus();
+        }
         // Qt may still be inside an event of this widget; it goes when
         // waitForInput next runs the deferred deletions.
         widget->hide();
@@ -302,6 +307,9 @@ bool QtBackend::open() {
         return true;
     }
     // An application object that a test made is used as it is.
+    if (QCoreApplication::instance() != nullptr && qobject_cast<QApplication *>(qApp) == nullptr) {
+        return false; // widgets need a QApplication
+    }
     if (qApp == nullptr) {
         if (!qt::displayConfigured()) {
             return false;
@@ -462,7 +470,9 @@ void QtBackend::setFocus(HWND control) {
         return;
     }
     // Known to the core already: not reported back.
-    d.frames[target->second.frame].focus = control;
+    if (const auto frame = d.frames.find(target->second.frame); frame != d.frames.end()) {
+        frame->second.focus = control;
+    }
     target->second.widget->setFocus(Qt::OtherFocusReason);
 }
 
