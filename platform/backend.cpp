@@ -5,7 +5,9 @@ namespace {
 Backend *installed = nullptr;
 }
 
-void setBackend(Backend *backend) { installed = backend; }
+void setBackend(Backend *backend) {
+    installed = backend;
+}
 
 Backend *currentBackend() {
     if (installed == nullptr) {

@@ -28,13 +28,13 @@ struct FontMetrics {
 
 // What the core tells a backend about a new frame (a dialog's window).
 struct FrameInfo {
-    HWND owner;        // frame of the owner, or 0 for the desktop
+    HWND owner; // frame of the owner, or 0 for the desktop
     const char *title;
-    Rect rect;         // outer frame rectangle in desktop pixels
-    ULONG style;       // WS_* and FS_* bits of the template
-    ULONG frameFlags;  // FCF_* bits of the template
-    bool modal;        // run by WinDlgBox: blocks its owner while it lives
-    ULONG dialogId;    // the template it was made from
+    Rect rect;        // outer frame rectangle in desktop pixels
+    ULONG style;      // WS_* and FS_* bits of the template
+    ULONG frameFlags; // FCF_* bits of the template
+    bool modal;       // run by WinDlgBox: blocks its owner while it lives
+    ULONG dialogId;   // the template it was made from
 };
 
 // What the core tells a backend about a new control of a frame.
@@ -43,9 +43,9 @@ struct ControlInfo {
     ULONG windowClass; // WC_BUTTON, WC_STATIC, WC_ENTRYFIELD
     ULONG style;
     LONG id;
-    const char *text;     // initial text (UTF-8 bytes)
-    Rect rect;            // pixels relative to the frame's client area, lower-left origin
-    ULONG textLimit;      // entry fields: bytes that typing may reach
+    const char *text;         // initial text (UTF-8 bytes)
+    Rect rect;                // pixels relative to the frame's client area, lower-left origin
+    ULONG textLimit;          // entry fields: bytes that typing may reach
     const ICONRESOURCE *icon; // SS_ICON statics: the icon, else null
 };
 

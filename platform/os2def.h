@@ -40,17 +40,33 @@ inline constexpr LHANDLE NULLHANDLE = 0;
 using MPARAM = void *;
 using MRESULT = void *;
 
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
-inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
+inline MPARAM MPFROMLONG(ULONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l));
+}
+inline MPARAM MPFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
 inline MPARAM MPFROM2SHORT(USHORT low, USHORT high) {
     return MPFROMLONG(static_cast<ULONG>(low) | (static_cast<ULONG>(high) << 16));
 }
-inline MPARAM MPFROMP(const void *p) { return const_cast<void *>(p); }
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline MRESULT MRFROMLONG(ULONG l) { return MPFROMLONG(l); }
-inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
+inline MPARAM MPFROMP(const void *p) {
+    return const_cast<void *>(p);
+}
+inline ULONG LONGFROMMP(MPARAM mp) {
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF);
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) >> 16);
+}
+inline MRESULT MRFROMLONG(ULONG l) {
+    return MPFROMLONG(l);
+}
+inline ULONG LONGFROMMR(MRESULT mr) {
+    return LONGFROMMP(mr);
+}
 inline constexpr MPARAM MPVOID = nullptr;
 
 struct POINTL {
