@@ -98,6 +98,8 @@ class Backend {
     virtual void moveFrame(HWND frame, LONG x, LONG y) = 0;
     virtual void setWindowText(HWND window, const std::string &text) = 0;
     virtual void setCheckState(HWND control, int state) = 0;
+    // An entry field's text limit changed (EM_SETTEXTLIMIT).
+    virtual void setTextLimit(HWND control, ULONG limit) = 0;
     virtual void setFocus(HWND control) = 0;
     virtual void activateFrame(HWND frame) = 0;
 

@@ -227,6 +227,7 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
             return MRFROMLONG(FALSE);
         }
         target->textLimit = SHORT1FROMMP(mp1);
+        core().backend->setTextLimit(control, target->textLimit);
         if (target->text.size() > target->textLimit) {
             setText(control, target->text);
         }

@@ -232,6 +232,7 @@ TEST_F(ControlsTest, ASetTextLimitCutsAndStopsTyping) {
     desktop.type(field, "xyz");
     EXPECT_EQ(text(field), "abcde");
     EXPECT_EQ(desktop.text(field), "abcde");
+    EXPECT_EQ(desktop.textLimit(field), 5u) << "the backend is told the new limit";
 }
 
 TEST_F(ControlsTest, AnUnreadableFieldShowsPlaceholdersOnly) {

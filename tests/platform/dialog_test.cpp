@@ -115,6 +115,7 @@ class OddFontDesktop final : public platform::Backend {
     void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
     void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
+    void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
     void setFocus(HWND c) override { d.setFocus(c); }
     void activateFrame(HWND f) override { d.activateFrame(f); }
     bool waitForInput(platform::InputSink &s) override { return d.waitForInput(s); }

@@ -373,6 +373,12 @@ void HeadlessBackend::setCheckState(HWND control, int state) {
     }
 }
 
+void HeadlessBackend::setTextLimit(HWND control, ULONG limit) {
+    if (auto shown = windows_.find(control); shown != windows_.end()) {
+        shown->second.textLimit = limit;
+    }
+}
+
 void HeadlessBackend::setFocus(HWND control) {
     focus_ = control;
 }

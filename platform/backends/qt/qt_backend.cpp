@@ -463,6 +463,12 @@ void QtBackend::setCheckState(HWND control, int state) {
     }
 }
 
+void QtBackend::setTextLimit(HWND control, ULONG limit) {
+    if (auto *field = qobject_cast<QLineEdit *>(widget(control))) {
+        qt::setEntryLimit(*field, limit);
+    }
+}
+
 void QtBackend::setFocus(HWND control) {
     Impl &d = *impl_;
     const auto target = d.controls.find(control);

@@ -40,6 +40,7 @@ class QtBackend final : public Backend {
     void moveFrame(HWND frame, LONG x, LONG y) override;
     void setWindowText(HWND window, const std::string &text) override;
     void setCheckState(HWND control, int state) override;
+    void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control) override;
     void activateFrame(HWND frame) override;
     bool waitForInput(InputSink &sink) override;

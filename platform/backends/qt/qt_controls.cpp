@@ -108,7 +108,7 @@ QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
 
 QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
     auto *field = new QLineEdit(frame);
-    field->setMaxLength(static_cast<int>(std::min<ULONG>(info.textLimit, 32767)));
+    setEntryLimit(*field, info.textLimit);
     field->setFrame((info.style & ES_MARGIN) != 0);
     field->setReadOnly((info.style & ES_READONLY) != 0);
     field->setDragEnabled(false);
@@ -185,6 +185,11 @@ POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
 
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
     return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
+}
+
+void setEntryLimit(QLineEdit &field, ULONG limit) {
+    // QLineEdit takes an int; the core's limits are 16-bit.
+    field.setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
 }
 
 QString fromBytes(const std::string &text) {

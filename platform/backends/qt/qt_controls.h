@@ -11,6 +11,7 @@
 
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 namespace platform::qt {
@@ -36,5 +37,7 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info);
 // Sets the text a control shows: an entry field's text, a label's, a
 // button's or a group box's title.
 void setControlText(QWidget *control, const std::string &text);
+// The number of characters typing may reach in an entry field.
+void setEntryLimit(QLineEdit &field, ULONG limit);
 
 } // namespace platform::qt

@@ -251,6 +251,11 @@ TEST_F(QtBackendTest, TypingStopsAtTheTextLimit) {
     show();
     QTest::keyClicks(widget(field), "abcde");
     EXPECT_EQ(reported(), (Strings{text(field, "a"), text(field, "ab"), text(field, "abc")}));
+
+    // A limit the core raises later lets typing go on to the new limit.
+    backend.setTextLimit(field, 4);
+    QTest::keyClicks(widget(field), "de");
+    EXPECT_EQ(reported(), (Strings{text(field, "abcd")}));
 }
 
 TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {
