@@ -261,8 +261,7 @@ void step_one_block(OtpValue &value) {
 // highest lane.
 __attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &value) {
     // Bytes 0..7 of the value become words 0 and 1, most significant byte
-    // first (the mask's 0x80 bytes give zeros); word 2 is the pad word, added
-    // where it is a zero word, as is E to word 0 for the first four rounds.
+    // first, in the two highest lanes (the mask's 0x80 bytes give zeros).
     const __m128i to_words =
         _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, -128, -128, -128, -128, -128, -128, -128, -128);
     // The value goes through a general register on its way in and out: the
@@ -278,47 +277,46 @@ __attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &
         _mm_set_epi32(static_cast<int>(initial_state[0]), static_cast<int>(initial_state[1]),
                       static_cast<int>(initial_state[2]), static_cast<int>(initial_state[3]));
     const __m128i e_initial = _mm_set_epi32(static_cast<int>(initial_state[4]), 0, 0, 0);
-    __m128i msg0 = _mm_add_epi32(words, _mm_set_epi32(0, 0, pad_word, 0));
-    __m128i msg1 = _mm_setzero_si128();
-    __m128i msg2 = _mm_setzero_si128();
-    __m128i msg3 = _mm_set_epi32(0, 0, 0, 64);
+    // Words 4 to 11 are zeros and words 12 to 15 are (0, 0, 0, 64), so the
+    // schedule steps that read only those are done here: words 4 to 7 add
+    // nothing to E, the first sha1msg1 of words 0 to 3 is those words with
+    // word 2 (the pad word) xored into word 0, and those of words 4 to 11
+    // and 8 to 15 are zeros.
+    const __m128i words_12_15 = _mm_set_epi32(0, 0, 0, 64);
     __m128i abcd = abcd_initial;
+    // Words 0 to 3 with E added to word 0, for the first four rounds.
     __m128i e0 =
         _mm_add_epi32(words, _mm_set_epi32(static_cast<int>(initial_state[4]), 0, pad_word, 0));
     __m128i e1;
+    __m128i msg0, msg1, msg2, msg3;
 
     // Rounds 0 to 3
-    e1 = abcd;
     abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
 
-    // Rounds 4 to 7
-    e1 = _mm_sha1nexte_epu32(e1, msg1);
+    // Rounds 4 to 7: E is the initial A turned by 30.
+    e1 = _mm_set_epi32(static_cast<int>(std::rotl(initial_state[0], 30)), 0, 0, 0);
     e0 = abcd;
     abcd = _mm_sha1rnds4_epu32(abcd, e1, 0);
-    msg0 = _mm_sha1msg1_epu32(msg0, msg1);
+    msg0 = _mm_xor_si128(words, _mm_set_epi32(pad_word, 0, pad_word, 0));
 
     // Rounds 8 to 11
-    e0 = _mm_sha1nexte_epu32(e0, msg2);
+    e0 = _mm_sha1nexte_epu32(e0, _mm_setzero_si128());
     e1 = abcd;
     abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
-    msg1 = _mm_sha1msg1_epu32(msg1, msg2);
-    msg0 = _mm_xor_si128(msg0, msg2);
 
     // Rounds 12 to 15
-    e1 = _mm_sha1nexte_epu32(e1, msg3);
+    e1 = _mm_sha1nexte_epu32(e1, words_12_15);
     e0 = abcd;
-    msg0 = _mm_sha1msg2_epu32(msg0, msg3);
+    msg0 = _mm_sha1msg2_epu32(msg0, words_12_15);
     abcd = _mm_sha1rnds4_epu32(abcd, e1, 0);
-    msg2 = _mm_sha1msg1_epu32(msg2, msg3);
-    msg1 = _mm_xor_si128(msg1, msg3);
 
     // Rounds 16 to 19
     e0 = _mm_sha1nexte_epu32(e0, msg0);
     e1 = abcd;
-    msg1 = _mm_sha1msg2_epu32(msg1, msg0);
+    msg1 = _mm_sha1msg2_epu32(words_12_15, msg0);
     abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
-    msg3 = _mm_sha1msg1_epu32(msg3, msg0);
-    msg2 = _mm_xor_si128(msg2, msg0);
+    msg3 = _mm_sha1msg1_epu32(words_12_15, msg0);
+    msg2 = msg0;
 
     // Rounds 20 to 23
     e1 = _mm_sha1nexte_epu32(e1, msg1);
@@ -434,18 +432,20 @@ __attribute__((target("sha,sse4.1"))) void step_one_block_accelerated(OtpValue &
     e0 = abcd;
     abcd = _mm_sha1rnds4_epu32(abcd, e1, 3);
 
-    abcd = _mm_add_epi32(abcd, abcd_initial);
-    e0 = _mm_sha1nexte_epu32(e0, e_initial);
-
-    // Lanes 0 and 1 of (H0, H1) ^ (H2, H3) ^ (H4, 0) are the value's two
-    // words, least significant byte first.
-    const __m128i h01 = _mm_shuffle_epi32(abcd, 0x0B);
-    const __m128i h23 = _mm_shuffle_epi32(abcd, 0x01);
-    const __m128i h4 = _mm_shuffle_epi32(e0, 0x03);
-    std::uint64_t out =
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(_mm_xor_si128(h01, h23), h4)));
+    // The fold in three steps after the last rounds: with H4 xored into lane
+    // 1 of H0..H3 and that xored with H0..H3 halves swapped, lane 1 holds
+    // H0 ^ H2 ^ H4 and lane 0 H1 ^ H3, which a turn of the 64 bits puts in
+    // the value's order. The barrier keeps the early H4 out of the last xor.
+    const __m128i h4 = _mm_shuffle_epi32(_mm_sha1nexte_epu32(e0, e_initial), 0x0C);
+    __m128i h = _mm_xor_si128(_mm_add_epi32(abcd, abcd_initial), h4);
+    __asm__("" : "+x"(h));
+    const __m128i initial_swapped =
+        _mm_set_epi32(static_cast<int>(initial_state[2]), static_cast<int>(initial_state[3]),
+                      static_cast<int>(initial_state[0]), static_cast<int>(initial_state[1]));
+    const __m128i h_swapped = _mm_add_epi32(_mm_shuffle_epi32(abcd, 0x4E), initial_swapped);
+    std::uint64_t out = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(h, h_swapped)));
     __asm__("" : "+r"(out));
-    store64_le(value.bytes, out);
+    store64_le(value.bytes, std::rotr(out, 32));
 }
 
 bool cpu_has_sha_extensions() {
