@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
     qt6-base-dev libgl-dev
-    clang
+    clang libclang-rt-dev
     xvfb xauth xdotool xclip openbox
 )
 
