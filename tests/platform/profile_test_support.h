@@ -3,6 +3,7 @@
 // to show that nothing on disk changed.
 #pragma once
 
+#include "fuzz/profile_check.h"
 #include "platform/os2def.h"
 #include "platform/profile_testing.h"
 
@@ -27,18 +28,7 @@ namespace profile_test {
 
 namespace fs = std::filesystem;
 
-inline std::string hex(std::string_view bytes, std::size_t limit = 48) {
-    std::string out;
-    char digits[4];
-    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(bytes[i]));
-        out += digits;
-    }
-    if (bytes.size() > limit) {
-        out += "... (" + std::to_string(bytes.size()) + " bytes)";
-    }
-    return out.empty() ? "(empty)" : out;
-}
+using profile_check::hex;
 
 inline std::string readBytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);

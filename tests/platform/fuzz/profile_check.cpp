@@ -10,19 +10,6 @@ namespace {
 
 using platform::profile::Profile;
 
-std::string hex(std::string_view bytes, std::size_t limit = 64) {
-    std::string out;
-    char digits[4];
-    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(bytes[i]));
-        out += digits;
-    }
-    if (bytes.size() > limit) {
-        out += "...";
-    }
-    return out;
-}
-
 // A name taken from the input: its bytes up to the first zero, at most 32,
 // or a fixed one when that leaves nothing.
 std::string nameFrom(std::string_view bytes, std::string_view fallback) {
@@ -31,6 +18,19 @@ std::string nameFrom(std::string_view bytes, std::string_view fallback) {
 }
 
 } // namespace
+
+std::string hex(std::string_view bytes, std::size_t limit) {
+    std::string out;
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(bytes[i]));
+        out += digits;
+    }
+    if (bytes.size() > limit) {
+        out += "... (" + std::to_string(bytes.size()) + " bytes)";
+    }
+    return out.empty() ? "(empty)" : out;
+}
 
 std::string checkProfileText(std::string_view text) {
     const Profile read = platform::profile::parseProfile(text);

@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include <cstddef>
+
 namespace profile_check {
+
+// The first limit bytes in hex, for failure messages.
+std::string hex(std::string_view bytes, std::size_t limit = 48);
 
 // Reads text as a profile file and checks that the reader's result comes
 // back unchanged through the writer and the reader, that the writer's
