@@ -26,12 +26,16 @@ Window *frameOf(HWND window) {
     return found == nullptr ? nullptr : findWindow(found->frame);
 }
 
+void wipeBytes(char *bytes, std::size_t count) {
+    volatile char *target = bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        target[i] = 0;
+    }
+}
+
 void wipeText(std::string &text) {
     text.resize(text.capacity());
-    volatile char *bytes = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = 0;
-    }
+    wipeBytes(text.data(), text.size());
     text.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/handles.h"
 #include "platform/pmwin.h"
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -107,8 +108,10 @@ bool acceptsInput(HWND window);
 // messages here.
 MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
 
-// Overwrites a text before its memory goes back, for texts that may hold
-// a secret (entry fields, clipboard copies).
+// Overwrite bytes, or a text before its memory goes back, that may hold a
+// secret (entry fields, typed input, clipboard copies); the volatile stores
+// are not dropped by the optimiser.
+void wipeBytes(char *bytes, std::size_t count);
 void wipeText(std::string &text);
 
 // The core's side of the backend interface: what the user did.

@@ -3,6 +3,7 @@
 #include "platform/backends/qt/qt_controls.h"
 #include "platform/backends/qt/qt_start.h"
 #include "platform/pmwin.h"
+#include "platform/window_state.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -40,18 +41,11 @@ struct Input {
     POINTL position{};
 };
 
-// Typed text may be a secret: overwrite it before its memory goes back.
-void wipe(char *bytes, std::size_t count) {
-    volatile char *target = bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        target[i] = 0;
-    }
-}
-
 std::string bytesOf(const QString &text) {
     QByteArray utf8 = text.toUtf8();
     std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    // Typed text may be a secret: overwrite it before its memory goes back.
+    wipeBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
     return bytes;
 }
 
@@ -278,7 +272,7 @@ void QtBackend::Impl::destroyAll() {
     controls.clear();
     handles.clear();
     for (Input &input : pending) {
-        wipe(input.text.data(), input.text.size());
+        wipeBytes(input.text.data(), input.text.size());
     }
     pending.clear();
 }
@@ -511,7 +505,7 @@ bool QtBackend::waitForInput(InputSink &sink) {
             break;
         case Input::Kind::Text:
             sink.textEdited(input.window, input.text);
-            wipe(input.text.data(), input.text.size());
+            wipeBytes(input.text.data(), input.text.size());
             break;
         case Input::Kind::Key:
             sink.keyPressed(input.window, input.key);
