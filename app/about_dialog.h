@@ -1,7 +1,7 @@
 // The About box, run modally by the main dialog.
 #pragma once
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 
 // The procedure of template DLG_ABOUT: OK dismisses the box, everything
 // else is the default dialog procedure's.

@@ -1,9 +1,9 @@
 // The program's entry: the anchor block and message queue, the settings,
 // the main dialog and the message loop, then everything taken down in
 // reverse order.
-#include "app/globals.h"
 #include "app/main_dialog.h"
-#include "platform/pmwin.h"
+#include "globals/globals.h"
+#include "platform/api/pmwin.h"
 #include "resources/otpdlg2.h"
 #include "settings/otp_settings.h"
 

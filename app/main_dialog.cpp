@@ -1,8 +1,11 @@
 #include "app/main_dialog.h"
 
 #include "app/about_dialog.h"
-#include "app/globals.h"
+#include "base/c_locale.h"
+#include "base/decimal.h"
+#include "base/secure_wipe.h"
 #include "engine/otp_compute.h"
+#include "globals/globals.h"
 #include "resources/otpdlg2.h"
 #include "settings/clipboard.h"
 #include "settings/otp_settings.h"
@@ -16,49 +19,23 @@ namespace {
 constexpr std::size_t TEXT_BUFFER = 128; // every entry field text: 127 characters
 constexpr std::size_t RESULT_BUFFER = 256;
 
-// Overwrites a buffer that held the secret; the volatile stores keep the
-// optimiser from dropping them as dead.
-void wipe(char *buffer, std::size_t size) {
-    volatile char *bytes = buffer;
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = 0;
-    }
-}
-
-// White space as the C locale's isspace sees it.
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Scans text as "%u %127s" would, but refuses what that scan would let
 // through silently: a "-" sign and a number beyond 32 bits. The number is
 // white space, an optional "+" and decimal digits; the seed is the next
 // run of non-blank characters.
 bool scan_sequence(const char *text, std::uint32_t &number, char (&seed)[TEXT_BUFFER]) {
-    while (is_space(*text)) {
-        ++text;
-    }
+    text = base::skip_space(text);
     if (*text == '+') {
         ++text;
     }
-    if (!is_digit(*text)) {
+    std::uint64_t value = 0;
+    text = base::scan_decimal(text, UINT32_MAX, value);
+    if (text == nullptr) {
         return false;
     }
-    std::uint64_t value = 0;
-    for (; is_digit(*text); ++text) {
-        value = value * 10 + static_cast<unsigned>(*text - '0');
-        if (value > UINT32_MAX) {
-            return false;
-        }
-    }
-    while (is_space(*text)) {
-        ++text;
-    }
+    text = base::skip_space(text);
     std::size_t length = 0;
-    for (; length < TEXT_BUFFER - 1 && *text != '\0' && !is_space(*text); ++text) {
+    for (; length < TEXT_BUFFER - 1 && *text != '\0' && !base::is_space(*text); ++text) {
         seed[length++] = *text;
     }
     if (length == 0) {
@@ -125,7 +102,7 @@ void compute(HWND dialog) {
     WinSetDlgItemText(dialog, EF_SECRET, "");
 
     const char *passphrase = otp_compute(parameters, secret, result);
-    wipe(secret, sizeof secret);
+    base::secure_wipe(secret, sizeof secret);
     if (passphrase == nullptr) {
         return;
     }

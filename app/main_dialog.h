@@ -1,7 +1,7 @@
 // The main dialog: its procedure and the two helpers that belong to it.
 #pragma once
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 
 // The procedure of template DLG_MAIN: the options mirror appSettings,
 // the commands compute, copy, fetch, decrement, show the About box and

@@ -2,7 +2,7 @@
 // "MD4" and "md4" rows of the algorithm table.
 #pragma once
 
-#include "engine/otp_value.h"
+#include "digest/otp_value.h"
 
 #include <cstdint>
 

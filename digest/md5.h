@@ -2,7 +2,7 @@
 // "md5" rows of the algorithm table.
 #pragma once
 
-#include "engine/otp_value.h"
+#include "digest/otp_value.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "digest/sha1.h"
 
+#include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
-#include "digest/secure_wipe.h"
 #include "digest/working_text.h"
 
 #include <bit>
@@ -15,6 +15,7 @@
 #endif
 
 using namespace digest_detail;
+using base::secure_wipe;
 
 // ---- Constants
 

@@ -2,8 +2,8 @@
 // digests.
 #pragma once
 
-#include "digest/secure_wipe.h"
-#include "engine/otp_value.h"
+#include "base/secure_wipe.h"
+#include "digest/otp_value.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -33,7 +33,7 @@ inline char *working_text_new(const char *seed, const char *secret, std::size_t 
 
 // Wipes the whole text, terminator included, and releases it.
 inline void working_text_release(char *text, std::size_t length) {
-    secure_wipe(text, length + 1);
+    base::secure_wipe(text, length + 1);
     std::free(text);
 }
 

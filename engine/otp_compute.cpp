@@ -1,10 +1,12 @@
 #include "engine/otp_compute.h"
 
-#include "app/globals.h"
+#include "base/c_locale.h"
+#include "base/decimal.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"
 #include "engine/otp_put.h"
+#include "globals/globals.h"
 #include "settings/otp_settings.h"
 
 #include <cstring>
@@ -42,15 +44,6 @@ template <auto column> auto lookup(const char *name) {
 
 constexpr int seed_field = 128;
 
-// White space as the C locale's isspace sees it, which is what "%d %s"
-// skips.
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Scans text as "%d %s" would: the sequence number (white space, an
 // optional sign, decimal digits) and the next run of non-blank characters,
 // of which the first seed_field - 1 go into seed. Parsed by hand so that a
@@ -58,32 +51,20 @@ bool is_digit(char c) {
 // undefined overflow. False unless both fields are there and the number lies
 // in 0..INT32_MAX.
 bool scan_parameters(const char *text, std::int32_t &sequence, char (&seed)[seed_field]) {
-    while (is_space(*text)) {
-        ++text;
-    }
+    text = base::skip_space(text);
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') {
         ++text;
     }
-    if (!is_digit(*text)) {
-        return false;
-    }
-    std::int64_t number = 0;
-    for (; is_digit(*text); ++text) {
-        number = number * 10 + (*text - '0');
-        if (number > INT32_MAX) {
-            return false;
-        }
-    }
-    if (negative && number != 0) {
+    std::uint64_t number = 0;
+    text = base::scan_decimal(text, INT32_MAX, number);
+    if (text == nullptr || (negative && number != 0)) {
         return false;
     }
 
-    while (is_space(*text)) {
-        ++text;
-    }
+    text = base::skip_space(text);
     int length = 0;
-    for (; *text != '\0' && !is_space(*text); ++text) {
+    for (; *text != '\0' && !base::is_space(*text); ++text) {
         if (length < seed_field - 1) {
             seed[length++] = *text;
         }

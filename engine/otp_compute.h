@@ -2,7 +2,7 @@
 // from the challenge parameters and the secret pass phrase.
 #pragma once
 
-#include "engine/otp_value.h"
+#include "digest/otp_value.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // dictionary, or sixteen hexadecimal digits in four groups.
 #pragma once
 
-#include "engine/otp_value.h"
+#include "digest/otp_value.h"
 
 // The standard dictionary in index order: the 571 words of 1 to 3 letters,
 // then the 1477 words of 4 letters. A shorter word is padded with zero

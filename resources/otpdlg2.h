@@ -2,7 +2,7 @@
 // controls, shared by the templates and the dialog procedures.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 // Resources.
 inline constexpr ULONG ICON_APP = 3;    // program icon

@@ -1,7 +1,7 @@
 // The program's resources (module handle 0): the main dialog and About box
 // templates and the program icon, found by the window system through
 // programResources.
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "resources/otpdlg2.h"
 
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "settings/clipboard.h"
 
-#include "app/globals.h"
-#include "platform/doscalls.h"
-#include "platform/pmwin.h"
+#include "globals/globals.h"
+#include "platform/api/doscalls.h"
+#include "platform/api/pmwin.h"
 #include "settings/otp_settings.h"
 
 #include <cstdio>

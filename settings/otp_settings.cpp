@@ -1,7 +1,7 @@
 #include "settings/otp_settings.h"
 
-#include "app/globals.h"
-#include "platform/pmshapi.h"
+#include "globals/globals.h"
+#include "platform/api/pmshapi.h"
 
 #include <bit>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the private profile "VORLIX.ini", application "VORLIX".
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "tests/app/app_fixture.h"
 
-#include "app/globals.h"
 #include "app/main_dialog.h"
+#include "globals/globals.h"
 #include "resources/otpdlg2.h"
 #include "settings/otp_settings.h"
 

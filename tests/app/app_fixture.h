@@ -3,9 +3,9 @@
 // a message loop that stops where main's would.
 #pragma once
 
-#include "app/globals.h"
+#include "globals/globals.h"
+#include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/pmwin.h"
 
 #include <gtest/gtest.h>
 

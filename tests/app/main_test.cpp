@@ -2,7 +2,7 @@
 // would drive the program.
 #include "tests/app/app_fixture.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "resources/otpdlg2.h"
 
 #include <fstream>

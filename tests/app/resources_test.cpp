@@ -1,6 +1,6 @@
 // The program's resources: what the window system finds in them, and icon
 // images that an XPM reader accepts.
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "resources/otpdlg2.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // secret to the text.
 #include "engine/otp_compute.h"
 
-#include "app/globals.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"
 #include "engine/otp_put.h"
+#include "globals/globals.h"
 #include "settings/otp_settings.h"
 #include "tests/engine/rfc2289_vectors.h"
 

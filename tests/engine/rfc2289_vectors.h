@@ -1,7 +1,7 @@
 // The 27 values of RFC 2289 Appendix C, read from the project's test data.
 #pragma once
 
-#include "engine/otp_value.h"
+#include "digest/otp_value.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,10 +1,10 @@
 // The clipboard transfer over the headless backend's in-memory clipboard.
 #include "settings/clipboard.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
+#include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/pmwin.h"
-#include "platform/shared_memory.h"
+#include "platform/window/shared_memory.h"
 #include "settings/otp_settings.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // its readers of the two option texts.
 #include "settings/otp_settings.h"
 
-#include "app/globals.h"
-#include "platform/pmshapi.h"
+#include "globals/globals.h"
+#include "platform/api/pmshapi.h"
 #include "tests/settings/profile_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "platform/backends/headless/headless.h"
 
-#include "platform/shared_memory.h"
-#include "platform/window_state.h"
+#include "base/secure_wipe.h"
+#include "platform/window/shared_memory.h"
+#include "platform/window/window_state.h"
 
 #include <cstdio>
 #include <utility>
@@ -92,12 +93,12 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
             current = shown->second.text;
         }
     }
-    wipeText(current);
+    base::secure_wipe(current);
 }
 
 void HeadlessBackend::clear(HWND control) {
     if (auto shown = windows_.find(control); shown != windows_.end()) {
-        wipeText(shown->second.text);
+        base::secure_wipe(shown->second.text);
     }
     sink().textEdited(control, std::string());
 }
@@ -330,7 +331,7 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
 
 void HeadlessBackend::destroyWindow(HWND window) {
     if (auto shown = windows_.find(window); shown != windows_.end()) {
-        wipeText(shown->second.text);
+        base::secure_wipe(shown->second.text);
         windows_.erase(shown);
     }
     if (focus_ == window) {
@@ -362,7 +363,7 @@ void HeadlessBackend::moveFrame(HWND frame, LONG x, LONG y) {
 
 void HeadlessBackend::setWindowText(HWND window, const std::string &text) {
     if (auto shown = windows_.find(window); shown != windows_.end()) {
-        wipeText(shown->second.text);
+        base::secure_wipe(shown->second.text);
         shown->second.text = text;
     }
 }

@@ -16,8 +16,8 @@
 // program's loop instead of hanging.
 #pragma once
 
-#include "platform/backend.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/backend.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,9 +1,10 @@
 #include "platform/backends/qt/qt_backend.h"
 
+#include "base/secure_wipe.h"
+#include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_controls.h"
 #include "platform/backends/qt/qt_start.h"
-#include "platform/pmwin.h"
-#include "platform/window_state.h"
+#include "platform/window/window_state.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -45,7 +46,7 @@ std::string bytesOf(const QString &text) {
     QByteArray utf8 = text.toUtf8();
     std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     // Typed text may be a secret: overwrite it before its memory goes back.
-    wipeBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    base::secure_wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
     return bytes;
 }
 
@@ -272,7 +273,7 @@ void QtBackend::Impl::destroyAll() {
     controls.clear();
     handles.clear();
     for (Input &input : pending) {
-        wipeBytes(input.text.data(), input.text.size());
+        base::secure_wipe(input.text.data(), input.text.size());
     }
     pending.clear();
 }
@@ -505,7 +506,7 @@ bool QtBackend::waitForInput(InputSink &sink) {
             break;
         case Input::Kind::Text:
             sink.textEdited(input.window, input.text);
-            wipeBytes(input.text.data(), input.text.size());
+            base::secure_wipe(input.text.data(), input.text.size());
             break;
         case Input::Kind::Key:
             sink.keyPressed(input.window, input.key);

@@ -10,7 +10,7 @@
 // a Qt event handler.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/window/backend.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "platform/backends/qt/qt_controls.h"
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>

@@ -3,7 +3,7 @@
 // (top-left origin, y downward). Internal to the Qt backend.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/window/backend.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>

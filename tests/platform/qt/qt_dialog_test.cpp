@@ -1,8 +1,8 @@
 // The program's own templates built by the window-system core on the Qt
 // backend: the widgets they make, and the user's input on them becoming
 // the messages the dialog procedures get.
+#include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
-#include "platform/pmwin.h"
 #include "resources/otpdlg2.h"
 
 #include <QtCore/QTimer>

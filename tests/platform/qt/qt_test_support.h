@@ -3,8 +3,8 @@
 // a frame of 300 x 200 pixels at (10, 20) on the offscreen desktop.
 #pragma once
 
+#include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
-#include "platform/pmwin.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>

@@ -1,5 +1,0 @@
-#include "app/globals.h"
-
-HAB appAnchor = NULLHANDLE;
-OtpSettings *appSettings = nullptr;
-HWND mainWindow = NULLHANDLE;

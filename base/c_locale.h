@@ -1,0 +1,23 @@
+// Character classes as the C locale defines them, whatever locale the
+// process runs in: what the scans of the program's texts skip and read.
+#pragma once
+
+namespace base {
+
+// ' ', '\t', '\n', '\v', '\f', '\r': what isspace gives in the C locale.
+inline bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+inline const char *skip_space(const char *text) {
+    while (is_space(*text)) {
+        ++text;
+    }
+    return text;
+}
+
+} // namespace base

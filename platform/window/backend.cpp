@@ -1,0 +1,19 @@
+#include "platform/window/backend.h"
+
+namespace platform {
+namespace {
+Backend *installed = nullptr;
+}
+
+void setBackend(Backend *backend) {
+    installed = backend;
+}
+
+Backend *currentBackend() {
+    if (installed == nullptr) {
+        installed = defaultBackend();
+    }
+    return installed;
+}
+
+} // namespace platform

@@ -1,0 +1,208 @@
+// Anchor blocks and message queues: one anchor and one queue per thread,
+// messages taken oldest first, and the wait on the backend when the queue
+// is empty.
+#include "platform/window/window_state.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+ULONG now() {
+    using namespace std::chrono;
+    return static_cast<ULONG>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool matches(const QMSG &message, HWND filter, ULONG first, ULONG last) {
+    if (filter != NULLHANDLE && message.hwnd != filter) {
+        const Window *frame = frameOf(message.hwnd);
+        if (frame == nullptr || frame->frame != filter) {
+            return false;
+        }
+    }
+    return (first == 0 && last == 0) || (first <= message.msg && message.msg <= last);
+}
+
+// Takes (or only copies) the oldest message that passes the filter.
+bool takeMessage(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, bool remove) {
+    for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
+        if (matches(*it, filter, first, last)) {
+            out = *it;
+            if (remove) {
+                queue.messages.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+Queue *anchorQueue(HAB hab) {
+    const Anchor *anchor = core().anchors.find(hab);
+    return anchor == nullptr ? nullptr : core().queues.find(anchor->queue);
+}
+
+} // namespace
+
+Core &core() {
+    static Core instance;
+    return instance;
+}
+
+Anchor *threadAnchor() {
+    Anchor *mine = nullptr;
+    core().anchors.forEach([&](LHANDLE, Anchor &anchor) {
+        if (anchor.thread == std::this_thread::get_id()) {
+            mine = &anchor;
+        }
+    });
+    return mine;
+}
+
+Queue *threadQueue() {
+    const Anchor *anchor = threadAnchor();
+    return anchor == nullptr ? nullptr : core().queues.find(anchor->queue);
+}
+
+bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+    Queue *queue = nullptr;
+    if (window == NULLHANDLE) {
+        queue = threadQueue();
+    } else if (const Window *target = findWindow(window)) {
+        queue = core().queues.find(target->queue);
+    }
+    if (queue == nullptr) {
+        return false;
+    }
+    queue->messages.push_back(QMSG{window, message, mp1, mp2, now(), POINTL{0, 0}, 0});
+    return true;
+}
+
+Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                 const std::function<bool()> &stop) {
+    // Look the queue up again after every wait: a scripted step may have
+    // destroyed it.
+    while (Queue *queue = anchorQueue(hab)) {
+        if (takeMessage(*queue, out, filter, first, last, true)) {
+            return out.msg == WM_QUIT ? Next::Quit : Next::Message;
+        }
+        if (!core().backend->waitForInput(coreInput())) {
+            break;
+        }
+        if (stop && stop()) {
+            return Next::Stopped;
+        }
+    }
+    // No input can ever come again: end the caller's loop as WM_QUIT would.
+    out = QMSG{NULLHANDLE, WM_QUIT, nullptr, nullptr, now(), POINTL{0, 0}, 0};
+    return Next::NoInput;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HAB WinInitialize(ULONG) {
+    HAB existing = NULLHANDLE;
+    core().anchors.forEach([&](LHANDLE handle, const Anchor &anchor) {
+        if (anchor.thread == std::this_thread::get_id()) {
+            existing = handle;
+        }
+    });
+    if (existing != NULLHANDLE) {
+        return existing;
+    }
+    if (core().anchors.empty()) {
+        Backend *backend = currentBackend();
+        if (backend == nullptr || !backend->open()) {
+            return NULLHANDLE;
+        }
+        core().backend = backend;
+    }
+    auto anchor = std::make_unique<Anchor>();
+    anchor->thread = std::this_thread::get_id();
+    return core().anchors.add(std::move(anchor));
+}
+
+BOOL WinTerminate(HAB hab) {
+    const Anchor *anchor = core().anchors.find(hab);
+    if (anchor == nullptr) {
+        return FALSE;
+    }
+    if (anchor->queue != NULLHANDLE) {
+        WinDestroyMsgQueue(anchor->queue);
+    }
+    clipboardAnchorEnded(hab);
+    core().anchors.remove(hab);
+    if (core().anchors.empty()) {
+        clipboardShutdown();
+        core().active = NULLHANDLE;
+        core().backend->close();
+        core().backend = nullptr;
+    }
+    return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+    Anchor *anchor = core().anchors.find(hab);
+    if (anchor == nullptr || anchor->thread != std::this_thread::get_id() ||
+        anchor->queue != NULLHANDLE) {
+        return NULLHANDLE;
+    }
+    auto queue = std::make_unique<Queue>();
+    queue->anchor = hab;
+    anchor->queue = core().queues.add(std::move(queue));
+    return anchor->queue;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    if (core().queues.find(hmq) == nullptr) {
+        return FALSE;
+    }
+    destroyQueueWindows(hmq);
+    if (const std::unique_ptr<Queue> queue = core().queues.remove(hmq)) {
+        if (Anchor *anchor = core().anchors.find(queue->anchor)) {
+            anchor->queue = NULLHANDLE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL WinGetMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last) {
+    if (qmsg == nullptr) {
+        return FALSE;
+    }
+    return nextMessage(hab, *qmsg, filter, first, last, nullptr) == Next::Message ? TRUE : FALSE;
+}
+
+BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG options) {
+    Queue *queue = anchorQueue(hab);
+    if (queue == nullptr || qmsg == nullptr) {
+        return FALSE;
+    }
+    return takeMessage(*queue, *qmsg, filter, first, last, (options & PM_REMOVE) != 0) ? TRUE
+                                                                                       : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg) {
+    if (core().anchors.find(hab) == nullptr || qmsg == nullptr) {
+        return nullptr;
+    }
+    return WinSendMsg(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
+}
+
+BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+    return postMessage(window, message, mp1, mp2) ? TRUE : FALSE;
+}
+
+MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+    const Window *target = findWindow(window);
+    if (target == nullptr) {
+        return nullptr;
+    }
+    if (!target->isFrame) {
+        return controlProcedure(window, message, mp1, mp2);
+    }
+    return target->procedure(window, message, mp1, mp2);
+}

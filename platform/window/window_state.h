@@ -1,0 +1,119 @@
+// The window system's own state, shared by the pieces of the core: anchor
+// blocks, message queues and windows in their handle tables. Internal to
+// the platform; the program sees only pmwin.h.
+//
+// The window system serves one thread at a time (the program has one);
+// nothing here is locked.
+#pragma once
+
+#include "base/secure_wipe.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/backend.h"
+#include "platform/window/handles.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+struct Anchor {
+    std::thread::id thread;
+    HMQ queue = NULLHANDLE;
+};
+
+struct Queue {
+    HAB anchor = NULLHANDLE;
+    std::deque<QMSG> messages;
+};
+
+// A frame (a dialog's window) or one of its controls.
+struct Window {
+    bool isFrame = false;
+    HMQ queue = NULLHANDLE;
+    HWND frame = NULLHANDLE; // a control's frame; a frame's own handle
+    ULONG windowClass = 0;
+    ULONG style = 0;
+    LONG id = 0;
+    std::string text; // a frame's title, a control's text
+    Rect rect{};      // frame: desktop pixels; control: pixels within its frame
+    bool visible = false;
+    bool enabled = true;
+    int check = 0;       // buttons
+    ULONG textLimit = 0; // entry fields, in bytes
+    // Frames only.
+    PFNWP procedure = nullptr; // never null: WinDefDlgProc when none was given
+    HWND owner = NULLHANDLE;   // owner frame, or 0 for the desktop
+    ULONG dialogId = 0;
+    bool modal = false;         // run by WinDlgBox
+    bool dismissed = false;     // WinDismissDlg was called
+    ULONG result = 0;           // the value it was called with
+    std::vector<HWND> controls; // template order, which is also the tab order
+    HWND focus = NULLHANDLE;    // the control of this frame that has the focus
+};
+
+struct Core {
+    HandleTable<Anchor> anchors{0x00010001};
+    HandleTable<Queue> queues{0x00020001};
+    HandleTable<Window> windows{0x00100001};
+    Backend *backend = nullptr; // the open backend while an anchor exists
+    HWND active = NULLHANDLE;   // the active frame
+};
+
+Core &core();
+
+Anchor *threadAnchor();
+Queue *threadQueue();
+Window *findWindow(HWND window);
+Window *findFrame(HWND window);
+Window *findControl(HWND window);
+// The frame of a window: the window itself when it is a frame.
+Window *frameOf(HWND window);
+
+// Takes the oldest message that passes the filter, waiting for input
+// while there is none. Gives up when stop (if any) turns true after a
+// wait, or when the backend reports that no input can come again.
+enum class Next { Message, Quit, Stopped, NoInput };
+Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                 const std::function<bool()> &stop);
+
+// Appends a message to the queue of window (window 0: this thread's queue).
+bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+// Destroys a frame with its controls, or one control.
+bool destroyWindow(HWND window);
+// Destroys every window of a queue and drops its messages.
+void destroyQueueWindows(HMQ queue);
+
+// Changes of a window's state, told to the backend.
+void setText(HWND window, std::string text);
+void setCheck(HWND control, int state);
+void setEnabled(HWND window, bool enabled);
+void setVisible(HWND window, bool visible);
+void setFocus(HWND control);
+void activate(HWND frame);
+
+// Cuts text to limit bytes, never inside a UTF-8 character.
+void cutToLimit(std::string &text, std::size_t limit);
+
+bool isCheckable(const Window &window);
+
+// Whether input aimed at window may reach it: the window and its frame
+// exist, are enabled and shown, and no system-modal frame other than its
+// own is showing.
+bool acceptsInput(HWND window);
+
+// The procedure of a control class: buttons and entry fields answer their
+// messages here.
+MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
+
+// The core's side of the backend interface: what the user did.
+InputSink &coreInput();
+
+// Clipboard and shared memory, taken down with the last anchor block.
+void clipboardAnchorEnded(HAB anchor);
+void clipboardShutdown();
+
+} // namespace platform

@@ -1,0 +1,177 @@
+// The profile file format: the writer's exact output, the tolerant reader,
+// and the profile's set rules.
+
+#include "platform/profile/profile_format.h"
+#include "profile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::profile::Application;
+using platform::profile::formatProfile;
+using platform::profile::parseProfile;
+using platform::profile::Profile;
+using profile_test::hex;
+
+using namespace std::string_literals;
+
+std::string describe(const std::vector<Application> &applications) {
+    std::string out;
+    for (const Application &application : applications) {
+        out += "  [" + hex(application.name) + "]\n";
+        for (const auto &entry : application.entries) {
+            out += "    " + hex(entry.key) + "= " + hex(entry.value) + "\n";
+        }
+    }
+    return out.empty() ? "  (nothing)\n" : out;
+}
+
+TEST(ProfileFormat, WriterOutput) {
+    struct Case {
+        const char *what;
+        std::string app;
+        std::string key;
+        std::string value;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a text", "A", "k", "5 abc\0"s, "[A]\nk=text:5 abc\n"},
+        {"the empty text", "A", "k", "\0"s, "[A]\nk=text:\n"},
+        {"data", "A", "k", "\x01\0\0\xff"s, "[A]\nk=data:010000ff\n"},
+        {"no bytes", "A", "k", "", "[A]\nk=data:\n"},
+        {"data ending in its only zero reads as a text", "A", "k", "ab\0"s, "[A]\nk=text:ab\n"},
+        {"two zeros are data", "A", "k", "\0\0"s, "[A]\nk=data:0000\n"},
+        {"a zero inside makes data", "A", "k", "a\0b\0"s, "[A]\nk=data:61006200\n"},
+        {"escapes in a text", "A", "k", "\\\n\r\t\x01\x7f\x80\xff []=~\0"s,
+         "[A]\nk=text:\\\\\\n\\r\\t\\x01\\x7f\\x80\\xff []=~\n"},
+        {"escapes in names, '[' ']' '=' included", "[a]=\\", "[k]=\n", "\0"s,
+         "[\\x5ba\\x5d\\x3d\\\\]\n\\x5bk\\x5d\\x3d\\n=text:\n"},
+    };
+    for (const Case &c : cases) {
+        Profile profile;
+        ASSERT_EQ(profile.set(c.app, c.key, c.value), Profile::SetResult::changed) << c.what;
+        const std::string file = formatProfile(profile);
+        EXPECT_EQ(file, c.file) << c.what << "\n  written:  " << hex(file)
+                                << "\n  expected: " << hex(c.file);
+        EXPECT_EQ(profile.fileSize(), file.size()) << c.what;
+        EXPECT_EQ(parseProfile(file), profile) << c.what << ": does not read back";
+    }
+}
+
+TEST(ProfileFormat, ReaderIsTolerant) {
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<Application> expected;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"as written",
+         "[A]\nk=text:v\nd=data:0102\n",
+         {{"A", {{"k", "v\0"s}, {"d", "\x01\x02"s}}}}},
+        {"CR-LF line ends", "[A]\r\nk=text:v\r\nd=data:\r\n", {{"A", {{"k", "v\0"s}, {"d", ""}}}}},
+        {"last line without a line end", "[A]\nk=text:v", {{"A", {{"k", "v\0"s}}}}},
+        {"a raw CR inside a line is a byte", "[A]\nk=text:x\ry\r\n", {{"A", {{"k", "x\ry\0"s}}}}},
+        {"blank and comment lines",
+         "\n; note\n# note\n[A]\n\nk=text:v\n",
+         {{"A", {{"k", "v\0"s}}}}},
+        {"key line before any section", "k=text:v\n[A]\nj=text:w\n", {{"A", {{"j", "w\0"s}}}}},
+        {"bad section line hides the keys under it",
+         "[A]\nk=text:1\n[B\nj=text:2\n[C]\ni=text:3\n",
+         {{"A", {{"k", "1\0"s}}}, {"C", {{"i", "3\0"s}}}}},
+        {"empty section name", "[]\nk=text:1\n", {}},
+        {"text after the closing bracket", "[A] x\nk=text:1\n", {}},
+        {"section name with a zero escape", "[A\\x00]\nk=text:1\n", {}},
+        {"line without '='", "[A]\nkey\nk=text:1\n", {{"A", {{"k", "1\0"s}}}}},
+        {"empty key", "[A]\n=text:1\n", {}},
+        {"unknown kind of value", "[A]\nk=str:1\nj=TEXT:1\ni=text\n", {}},
+        {"odd number of hex digits", "[A]\nk=data:012\n", {}},
+        {"not a hex digit", "[A]\nk=data:0g\nj=data: 01\n", {}},
+        {"hex digits in either case", "[A]\nk=data:aBcD\n", {{"A", {{"k", "\xab\xcd"s}}}}},
+        {"every escape",
+         "[A]\nk=text:\\\\ \\n \\r \\t \\x41\\x7e\\xFF\n",
+         {{"A", {{"k", "\\ \n \r \t A~\xff\0"s}}}}},
+        {"escape cut at the end", "[A]\nk=text:ab\\\nj=text:\\x4\ni=text:\\x\n", {}},
+        {"unknown escape", "[A]\nk=text:\\q\nj=text:\\0\n", {}},
+        {"a zero escape in a text", "[A]\nk=text:a\\x00b\n", {}},
+        {"a raw zero byte", "[A]\nk=text:a\0b\nj\0=text:c\n"s, {}},
+        {"raw bytes that the writer escapes are read as themselves",
+         "[a[b]c]\nk[1]=text:caf\xc3\xa9 \t=x\n\x01\x80=data:00\n",
+         {{"a[b]c", {{"k[1]", "caf\xc3\xa9 \t=x\0"s}, {"\x01\x80", "\0"s}}}}},
+        {"the first '=' ends the key", "[A]\nk=text:a=b\n", {{"A", {{"k", "a=b\0"s}}}}},
+        {"an escaped '=' is part of the key", "[A]\nk\\x3dj=text:v\n", {{"A", {{"k=j", "v\0"s}}}}},
+        {"a later line replaces the value and keeps the place",
+         "[A]\nk=text:1\nj=text:2\nk=data:03\n",
+         {{"A", {{"k", "\x03"s}, {"j", "2\0"s}}}}},
+        {"a second section of a name adds to the first",
+         "[A]\nk=text:1\n[B]\ni=text:2\n[A]\nj=text:3\n",
+         {{"A", {{"k", "1\0"s}, {"j", "3\0"s}}}, {"B", {{"i", "2\0"s}}}}},
+        {"truncated in a value", "[VORLIX]\nHashAlg=data:0100000", {}},
+        {"truncated in a section line",
+         "[VORLIX]\nHashAlg=data:01000000\n[VORL",
+         {{"VORLIX", {{"HashAlg", "\x01\0\0\0"s}}}}},
+        {"binary garbage", "\x00\xff\xfe[\x80]\n\x01=data:\n[\n]\n[[]\n=\n\xff\xff\xff"s, {}},
+    };
+    for (const Case &c : cases) {
+        const Profile profile = parseProfile(c.file);
+        EXPECT_EQ(profile.applications(), c.expected)
+            << c.what << "\n  file: " << hex(c.file) << "\n  read:\n"
+            << describe(profile.applications()) << "  expected:\n"
+            << describe(c.expected);
+    }
+}
+
+TEST(ProfileFormat, EveryByteRoundTripsAloneAsTextAndAsData) {
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::vector<std::string> values = {std::string(1, byte), std::string(2, byte),
+                                           "<"s + byte + ">"};
+        if (b != 0) {
+            values.push_back(std::string(1, byte) + '\0');
+        }
+        for (const std::string &value : values) {
+            Profile profile;
+            // The byte in both names too, unless it is the zero that ends a name.
+            const std::string name = b == 0 ? "n" : "n"s + byte;
+            ASSERT_EQ(profile.set(name, name, value), Profile::SetResult::changed);
+            const std::string file = formatProfile(profile);
+            const Profile read = parseProfile(file);
+            const auto *found = read.find(name, name);
+            ASSERT_NE(found, nullptr) << "byte " << b << ", file: " << hex(file);
+            EXPECT_EQ(*found, value) << "byte " << b << "\n  read:    " << hex(*found)
+                                     << "\n  written: " << hex(value) << "\n  file: " << hex(file);
+        }
+    }
+}
+
+TEST(ProfileFormat, SetRules) {
+    Profile profile;
+    EXPECT_EQ(profile.set("", "k", "v"), Profile::SetResult::refused) << "empty application";
+    EXPECT_EQ(profile.set("A", "", "v"), Profile::SetResult::refused) << "empty key";
+    EXPECT_EQ(profile.set("A\0B"s, "k", "v"), Profile::SetResult::refused) << "zero in a name";
+    EXPECT_EQ(profile.set("A", "k\0"s, "v"), Profile::SetResult::refused) << "zero in a key";
+    EXPECT_EQ(profile, Profile()) << "refused sets change nothing";
+
+    EXPECT_EQ(profile.set("A", "k", "v"), Profile::SetResult::changed);
+    EXPECT_EQ(profile.set("A", "k", "v"), Profile::SetResult::unchanged) << "same bytes";
+    EXPECT_EQ(profile.set("A", "k", "v\0"s), Profile::SetResult::changed) << "one byte more";
+
+    // "[A]\n" + "k=text:v\n" = 13 bytes; "j=data:\n" needs 8 more.
+    ASSERT_EQ(profile.fileSize(), 13u);
+    const Profile before = profile;
+    EXPECT_EQ(profile.set("A", "j", "", 20), Profile::SetResult::refused) << "one byte over";
+    EXPECT_EQ(profile.set("A", "k", "longer\0"s, 13), Profile::SetResult::refused);
+    EXPECT_EQ(profile.set("B", "k", "", 13), Profile::SetResult::refused) << "new application";
+    EXPECT_EQ(profile, before);
+    EXPECT_EQ(profile.fileSize(), 13u);
+    EXPECT_EQ(profile.set("A", "j", "", 21), Profile::SetResult::changed) << "exactly at the limit";
+    EXPECT_EQ(profile.fileSize(), 21u);
+    EXPECT_EQ(profile.set("A", "k", "\0"s, 21), Profile::SetResult::changed) << "a shrinking value";
+    EXPECT_EQ(profile.fileSize(), formatProfile(profile).size());
+}
+
+} // namespace

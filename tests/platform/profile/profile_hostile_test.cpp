@@ -1,0 +1,134 @@
+// Hostile profile files: the fuzz target's seed corpus and a fixed table of
+// inputs meant to break the reader, run through the reader's invariants and
+// through the whole facility. Run under the sanitizer build as well.
+
+#include "fuzz/profile_check.h"
+#include "platform/api/pmshapi.h"
+#include "platform/profile/profile_format.h"
+#include "profile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace profile_test;
+using namespace std::string_literals;
+
+constexpr std::size_t MiB = platform::profile::maxFileSize;
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+struct Hostile {
+    std::string what;
+    std::string file;
+};
+
+std::vector<Hostile> hostileInputs() {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte += static_cast<char>(b);
+    }
+    std::string manyKeys = "[A]\n";
+    std::string manyApplications;
+    for (int i = 0; i < 60000; ++i) {
+        manyKeys += "k" + std::to_string(i) + "=data:\n";
+    }
+    for (int i = 0; i < 50000; ++i) {
+        manyApplications += "[a" + std::to_string(i) + "]\nk=data:00\n";
+    }
+    return {
+        {"a MiB of '['", std::string(MiB, '[')},
+        {"a MiB of ']'", std::string(MiB, ']')},
+        {"a MiB of line ends", std::string(MiB, '\n')},
+        {"a MiB of CR", std::string(MiB, '\r')},
+        {"a MiB of zero bytes", std::string(MiB, '\0')},
+        {"one line of a MiB without a line end", "[A]\nk=text:" + std::string(MiB - 11, 'v')},
+        {"a text of backslashes", "[A]\nk=text:" + std::string(MiB - 12, '\\') + "\n"},
+        {"a text of escaped backslashes", "[A]\nk=text:" + repeat("\\\\", (MiB - 12) / 2) + "\n"},
+        {"a text of \\x escapes", "[A]\nk=text:" + repeat("\\xff", (MiB - 12) / 4) + "\n"},
+        {"a text of cut \\x escapes", "[A]\nk=text:" + repeat("\\x", (MiB - 12) / 2) + "\n"},
+        {"data that is a text: written back at twice the size",
+         "[A]\nk=data:" + repeat("ff", (MiB - 14) / 2) + "00\n"},
+        {"raw high bytes, written back at four times the size",
+         "[A]\nk=text:" + std::string(MiB - 12, '\x80') + "\n"},
+        {"a key of a MiB", "[A]\n" + std::string(MiB - 12, 'k') + "=data:\n"},
+        {"a section name of a MiB", "[" + std::string(MiB - 2, 'a') + "]"},
+        {"60,000 keys in one application", manyKeys},
+        {"50,000 applications", manyApplications},
+        {"one key 80,000 times", "[A]\n" + repeat("k=data:0102\n", 80000)},
+        {"every byte, repeated", repeat(everyByte, MiB / 256)},
+        {"every byte in a value", "[A]\nk=text:" + everyByte + "\nd=data:" + everyByte + "\n"},
+        {"section lines only", repeat("[A]\n[B]\n[]\n[\n", 50000)},
+        {"'=' lines only", repeat("=\n==\n[A]\n===\n", 50000)},
+        {"escape at the very end", "[A]\nk=text:\\"},
+        {"hex cut at the very end", "[A]\nk=data:0"},
+        {"zero in every place", "[\0A]\n[A\0]\nk\0=text:v\nk=text:\0\nk=data:\0\0\n"s},
+        {"a UTF-8 byte order mark", "\xef\xbb\xbf[A]\nk=text:v\n"},
+        {"UTF-16", "\xff\xfe[\0A\0]\0\n\0k\0=\0t\0e\0x\0t\0:\0v\0\n\0"s},
+    };
+}
+
+TEST(ProfileHostileInput, SeedCorpusKeepsTheInvariants) {
+    std::size_t files = 0;
+    for (const auto &entry : fs::directory_iterator(VORLIX_PROFILE_CORPUS)) {
+        ++files;
+        EXPECT_EQ(profile_check::checkProfileText(readBytes(entry.path())), "")
+            << entry.path().filename();
+    }
+    EXPECT_GT(files, 0u) << "no seed corpus in " << VORLIX_PROFILE_CORPUS;
+}
+
+TEST(ProfileHostileInput, ReaderKeepsTheInvariants) {
+    for (const Hostile &input : hostileInputs()) {
+        EXPECT_EQ(profile_check::checkProfileText(input.file), "") << input.what;
+    }
+}
+
+// Each hostile file as a profile on disk: it opens (or, over 1 MiB, does not,
+// leaving it alone); a key written to it is saved next to what it held, or
+// refused when the file would grow past what an open reads.
+TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
+    for (const Hostile &input : hostileInputs()) {
+        SCOPED_TRACE(input.what);
+        ASSERT_LE(input.file.size(), MiB);
+        writeBytes("hostile.ini", input.file);
+
+        HINI profile = PrfOpenProfile(anchor, "./hostile.ini");
+        ASSERT_NE(profile, NULLHANDLE);
+        const platform::profile::Profile expected = platform::profile::parseProfile(input.file);
+        ULONG size = 0;
+        PrfQueryProfileSize(profile, "A", "k", &size);
+        const auto *stored = expected.find("A", "k");
+        EXPECT_EQ(size, stored == nullptr ? 0u : stored->size());
+
+        const BOOL written = PrfWriteProfileString(profile, "Added", "key", "value");
+        EXPECT_TRUE(PrfCloseProfile(profile));
+        if (!written) {
+            EXPECT_GT(expected.fileSize() + 24, MiB) << "refused though it fits";
+            EXPECT_EQ(readBytes("hostile.ini"), input.file) << "a refused write changed the file";
+            continue;
+        }
+        const std::string saved = readBytes("hostile.ini");
+        EXPECT_LE(saved.size(), MiB);
+        platform::profile::Profile withKey = expected;
+        withKey.set("Added", "key", "value\0"s);
+        EXPECT_TRUE(platform::profile::parseProfile(saved) == withKey)
+            << "the saved file does not hold what was read and the key";
+
+        profile = PrfOpenProfile(anchor, "./hostile.ini");
+        EXPECT_NE(profile, NULLHANDLE) << "the saved file does not open";
+        EXPECT_TRUE(PrfCloseProfile(profile));
+    }
+}
+
+} // namespace

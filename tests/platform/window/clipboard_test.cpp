@@ -1,0 +1,236 @@
+// The clipboard over the headless backend's in-memory clipboard: opening,
+// the text copies it hands out, and who owns the shared blocks.
+#include "platform/api/doscalls.h"
+#include "platform/api/pmwin.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/window/shared_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using platform::shared_memory::liveBlocks;
+
+constexpr ULONG clipboardFlags = PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE | OBJ_TILE;
+
+class ClipboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        desktop.reset();
+        hab = WinInitialize(0);
+        ASSERT_NE(hab, NULLHANDLE);
+    }
+    void TearDown() override {
+        WinTerminate(hab);
+        desktop.reset();
+    }
+
+    // A shared block holding text and its terminator.
+    std::uintptr_t block(const std::string &text) {
+        PVOID base = nullptr;
+        EXPECT_EQ(
+            DosAllocSharedMem(&base, nullptr, static_cast<ULONG>(text.size() + 1), clipboardFlags),
+            NO_ERROR);
+        std::memcpy(base, text.c_str(), text.size() + 1);
+        return reinterpret_cast<std::uintptr_t>(base);
+    }
+
+    // Puts text on the clipboard the way the program copies.
+    void copy(const std::string &text) {
+        const std::uintptr_t data = block(text);
+        ASSERT_TRUE(WinOpenClipbrd(hab));
+        EXPECT_TRUE(WinEmptyClipbrd(hab));
+        EXPECT_TRUE(WinSetClipbrdData(hab, data, CF_TEXT, CFI_POINTER));
+        EXPECT_TRUE(WinCloseClipbrd(hab));
+    }
+
+    platform::HeadlessBackend &desktop = platform::headless();
+    HAB hab = NULLHANDLE;
+};
+
+TEST_F(ClipboardTest, OpensOnceAtATime) {
+    EXPECT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(desktop.clipboardIsOpen());
+    EXPECT_FALSE(WinOpenClipbrd(hab)) << "already open";
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_FALSE(desktop.clipboardIsOpen());
+    EXPECT_FALSE(WinCloseClipbrd(hab)) << "closed twice";
+    EXPECT_TRUE(WinOpenClipbrd(hab)) << "open again after close";
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+}
+
+TEST_F(ClipboardTest, ARefusingDesktopMakesOpenFailAndKeepsTheText) {
+    desktop.setClipboardText("kept");
+    desktop.refuseClipboard();
+    EXPECT_FALSE(WinOpenClipbrd(hab));
+    EXPECT_FALSE(desktop.clipboardIsOpen());
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_TEXT), 0u);
+    EXPECT_EQ(desktop.clipboardContents(), "kept");
+    desktop.refuseClipboard(false);
+    EXPECT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+}
+
+TEST_F(ClipboardTest, AnchorsThatDoNotExistGetNothing) {
+    desktop.setClipboardText("kept");
+    for (const HAB other : {NULLHANDLE, hab + 1, HAB{0xDEADBEEF}}) {
+        EXPECT_FALSE(WinOpenClipbrd(other)) << other;
+    }
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    const HAB stranger = hab + 1;
+    EXPECT_FALSE(WinEmptyClipbrd(stranger));
+    EXPECT_EQ(WinQueryClipbrdData(stranger, CF_TEXT), 0u);
+    EXPECT_FALSE(WinCloseClipbrd(stranger));
+    EXPECT_TRUE(desktop.clipboardIsOpen());
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_EQ(desktop.clipboardContents(), "kept");
+}
+
+TEST_F(ClipboardTest, CallsOnAClosedClipboardChangeNothing) {
+    desktop.setClipboardText("kept");
+    const std::uintptr_t data = block("new");
+    EXPECT_FALSE(WinEmptyClipbrd(hab));
+    EXPECT_FALSE(WinSetClipbrdData(hab, data, CF_TEXT, CFI_POINTER));
+    EXPECT_EQ(WinQueryClipbrdData(hab, CF_TEXT), 0u);
+    EXPECT_EQ(desktop.clipboardContents(), "kept");
+    // Nobody took the block: it is still the program's to free.
+    EXPECT_EQ(DosFreeMem(reinterpret_cast<PVOID>(data)), NO_ERROR);
+}
+
+TEST_F(ClipboardTest, QueryGivesATerminatedCopyOfTheText) {
+    struct Case {
+        const char *name;
+        std::string text;
+    } const cases[] = {
+        {"plain", "499 ke1234"},
+        {"empty text", ""},
+        {"line ends kept", "12 seed\r\n"},
+        {"UTF-8 bytes as they are", "s\xC3\xA9"
+                                    "ed"},
+        {"long", std::string(5000, 'x')},
+    };
+    for (const Case &c : cases) {
+        desktop.setClipboardText(c.text);
+        ASSERT_TRUE(WinOpenClipbrd(hab)) << c.name;
+        const std::uintptr_t address = WinQueryClipbrdData(hab, CF_TEXT);
+        ASSERT_NE(address, 0u) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(address)), c.text) << c.name;
+        EXPECT_TRUE(WinCloseClipbrd(hab));
+    }
+}
+
+TEST_F(ClipboardTest, QueryGivesZeroWithoutText) {
+    struct Case {
+        const char *name;
+        void (*fill)(platform::HeadlessBackend &);
+        ULONG format;
+    } const cases[] = {
+        {"nothing at all", [](platform::HeadlessBackend &d) { d.clearClipboard(); }, CF_TEXT},
+        {"another format only", [](platform::HeadlessBackend &d) { d.setClipboardOtherFormat(); },
+         CF_TEXT},
+        {"text, asked for another format",
+         [](platform::HeadlessBackend &d) { d.setClipboardText("x"); }, CF_TEXT + 1},
+    };
+    for (const Case &c : cases) {
+        c.fill(desktop);
+        ASSERT_TRUE(WinOpenClipbrd(hab)) << c.name;
+        EXPECT_EQ(WinQueryClipbrdData(hab, c.format), 0u) << c.name;
+        EXPECT_TRUE(WinCloseClipbrd(hab)) << c.name;
+        EXPECT_FALSE(desktop.clipboardIsOpen()) << c.name;
+    }
+}
+
+TEST_F(ClipboardTest, EveryCopyStaysValidUntilClose) {
+    desktop.setClipboardText("first");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    const auto *first = reinterpret_cast<const char *>(WinQueryClipbrdData(hab, CF_TEXT));
+    desktop.setClipboardText("second, from another program");
+    const auto *second = reinterpret_cast<const char *>(WinQueryClipbrdData(hab, CF_TEXT));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(first, "first");
+    EXPECT_STREQ(second, "second, from another program");
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+}
+
+TEST_F(ClipboardTest, CopyPutsTheBlocksTextOnTheDesktop) {
+    desktop.setClipboardOtherFormat();
+    copy("otp words\n");
+    EXPECT_EQ(desktop.clipboardContents(), "otp words\n");
+    EXPECT_FALSE(desktop.clipboardHoldsOtherFormat()) << "emptied first";
+    copy("");
+    EXPECT_EQ(desktop.clipboardContents(), "") << "an empty text is a text";
+}
+
+TEST_F(ClipboardTest, ATextEndsAtTheBlocksEndWithoutTerminator) {
+    PVOID base = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&base, nullptr, 4, clipboardFlags), NO_ERROR);
+    std::memcpy(base, "abcd", 4);
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(
+        WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(base), CF_TEXT, CFI_POINTER));
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_EQ(desktop.clipboardContents(), "abcd");
+}
+
+TEST_F(ClipboardTest, SetRefusesWhatIsNotAnUntakenTextBlock) {
+    desktop.setClipboardText("kept");
+    const std::uintptr_t data = block("new");
+    char local[] = "local";
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_FALSE(
+        WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(local), CF_TEXT, CFI_POINTER))
+        << "not a shared block";
+    EXPECT_FALSE(WinSetClipbrdData(hab, 0, CF_TEXT, CFI_POINTER)) << "no block";
+    EXPECT_FALSE(WinSetClipbrdData(hab, data, CF_TEXT + 1, CFI_POINTER)) << "another format";
+    EXPECT_FALSE(WinSetClipbrdData(hab, data, CF_TEXT, 0)) << "not passed by pointer";
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_EQ(desktop.clipboardContents(), "kept");
+    EXPECT_EQ(DosFreeMem(reinterpret_cast<PVOID>(data)), NO_ERROR) << "still the program's";
+}
+
+TEST_F(ClipboardTest, TheClipboardOwnsItsBlockUntilEmptiedOrReplaced) {
+    const std::size_t before = liveBlocks();
+    const std::uintptr_t first = block("first");
+    const std::uintptr_t second = block("second");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    ASSERT_TRUE(WinSetClipbrdData(hab, first, CF_TEXT, CFI_POINTER));
+    EXPECT_EQ(DosFreeMem(reinterpret_cast<PVOID>(first)), ERROR_INVALID_ADDRESS)
+        << "the clipboard's now";
+    EXPECT_FALSE(WinSetClipbrdData(hab, first, CF_TEXT, CFI_POINTER)) << "taken already";
+    ASSERT_TRUE(WinSetClipbrdData(hab, second, CF_TEXT, CFI_POINTER));
+    EXPECT_EQ(liveBlocks(), before + 1) << "replacing released the first block";
+    EXPECT_TRUE(WinEmptyClipbrd(hab));
+    EXPECT_EQ(liveBlocks(), before) << "emptying released the second";
+    EXPECT_EQ(desktop.clipboardContents(), std::nullopt);
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+}
+
+TEST_F(ClipboardTest, TerminateReleasesEveryBlockAndClosesTheClipboard) {
+    copy("on the clipboard");
+    block("nobody took this one");
+    block("nor this one");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_EQ(liveBlocks(), 3u);
+    EXPECT_TRUE(WinTerminate(hab));
+    EXPECT_EQ(liveBlocks(), 0u);
+    EXPECT_FALSE(desktop.clipboardIsOpen());
+    EXPECT_EQ(desktop.clipboardContents(), "on the clipboard") << "the desktop keeps its text";
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, NULLHANDLE);
+    EXPECT_FALSE(WinCloseClipbrd(hab)) << "a new anchor starts closed";
+}
+
+TEST_F(ClipboardTest, NoDisplayNoAnchor) {
+    WinTerminate(hab);
+    desktop.refuseDisplay();
+    EXPECT_EQ(WinInitialize(0), NULLHANDLE);
+    desktop.refuseDisplay(false);
+    hab = WinInitialize(0);
+    EXPECT_NE(hab, NULLHANDLE);
+}
+
+} // namespace

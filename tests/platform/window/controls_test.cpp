@@ -1,0 +1,300 @@
+// What the controls do: push buttons, auto radio groups and check boxes,
+// the button messages, entry field texts and limits, the text queries,
+// and the tab order.
+#include "tests/platform/window/window_fixture.h"
+
+#include <cstring>
+
+namespace test {
+namespace {
+
+using platform::Key;
+using Strings = std::vector<std::string>;
+
+class ControlsTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dialog = load(DLG_FORM);
+        messages().clear();
+    }
+    // The check states of the given controls, as the core and the desktop
+    // have them ("core/desktop" for each).
+    Strings checks(std::initializer_list<LONG> ids) const {
+        Strings states;
+        for (const LONG id : ids) {
+            states.push_back(std::to_string(queryCheck(dialog, id)) + "/" +
+                             std::to_string(desktop.checkState(item(dialog, id))));
+        }
+        return states;
+    }
+    void setCheck(LONG id, int state) {
+        WinSendDlgItemMsg(dialog, static_cast<ULONG>(id), BM_SETCHECK,
+                          MPFROMSHORT(static_cast<USHORT>(state)), nullptr);
+    }
+    HWND dialog = NULLHANDLE;
+};
+
+TEST_F(ControlsTest, APushButtonPostsItsCommand) {
+    desktop.click(item(dialog, PB_GO));
+    desktop.click(item(dialog, PB_GO));
+    pump();
+    EXPECT_EQ(messages(), (Strings{"WM_COMMAND 103 source 1", "WM_COMMAND 103 source 1"}));
+}
+
+TEST_F(ControlsTest, ClicksArriveInTheOrderTheUserClicked) {
+    desktop.click(item(dialog, RB_B));
+    desktop.click(item(dialog, PB_GO));
+    desktop.click(item(dialog, CK_OPT));
+    desktop.click(item(dialog, RB_Y));
+    pump();
+    EXPECT_EQ(messages(), (Strings{"WM_CONTROL 106 code 1", "WM_COMMAND 103 source 1",
+                                   "WM_CONTROL 111 code 1", "WM_CONTROL 110 code 1"}));
+}
+
+TEST_F(ControlsTest, AnAutoRadioButtonChecksItselfAndClearsOnlyItsGroup) {
+    setCheck(RB_Y, 1); // the other group
+    struct Case {
+        const char *name;
+        LONG click;
+        Strings groupOne;
+    } const cases[] = {
+        {"first of the group", RB_A, {"1/1", "0/0", "0/0"}},
+        {"middle, clears the first", RB_B, {"0/0", "1/1", "0/0"}},
+        {"last", RB_C, {"0/0", "0/0", "1/1"}},
+        {"the checked one again stays checked", RB_C, {"0/0", "0/0", "1/1"}},
+    };
+    for (const Case &c : cases) {
+        desktop.click(item(dialog, c.click));
+        EXPECT_EQ(checks({RB_A, RB_B, RB_C}), c.groupOne) << c.name;
+        EXPECT_EQ(checks({RB_X, RB_Y}), (Strings{"0/0", "1/1"})) << c.name << ": other group";
+        EXPECT_EQ(checks({RB_PLAIN, CK_OPT}), (Strings{"0/0", "0/0"})) << c.name;
+    }
+    desktop.click(item(dialog, RB_X));
+    EXPECT_EQ(checks({RB_X, RB_Y}), (Strings{"1/1", "0/0"}));
+    EXPECT_EQ(checks({RB_A, RB_B, RB_C}), (Strings{"0/0", "0/0", "1/1"}));
+}
+
+TEST_F(ControlsTest, ButtonsAreCheckedBeforeTheyNotify) {
+    Strings seen;
+    recorder().hook = [&](HWND window, ULONG message, MPARAM mp1, MPARAM mp2, MRESULT &) {
+        if (message == WM_CONTROL) {
+            const LONG id = SHORT1FROMMP(mp1);
+            EXPECT_EQ(LONGFROMMP(mp2), WinWindowFromID(window, static_cast<ULONG>(id)))
+                << "mp2: the control";
+            seen.push_back(std::to_string(id) + "=" + std::to_string(queryCheck(window, id)));
+        }
+        return false;
+    };
+    for (const LONG id : {RB_B, CK_OPT, CK_OPT}) {
+        desktop.click(item(dialog, id));
+        pump();
+    }
+    EXPECT_EQ(seen, (Strings{"106=1", "111=1", "111=0"}));
+}
+
+TEST_F(ControlsTest, AnAutoCheckBoxToggles) {
+    for (const char *expected : {"1/1", "0/0", "1/1"}) {
+        desktop.click(item(dialog, CK_OPT));
+        EXPECT_EQ(checks({CK_OPT}), Strings{expected});
+    }
+    pump();
+    EXPECT_EQ(messages().size(), 3u);
+}
+
+TEST_F(ControlsTest, APlainRadioButtonOnlyNotifies) {
+    desktop.click(item(dialog, RB_PLAIN));
+    pump();
+    EXPECT_EQ(checks({RB_PLAIN}), Strings{"0/0"});
+    EXPECT_EQ(messages(), Strings{"WM_CONTROL 114 code 1"});
+}
+
+TEST_F(ControlsTest, StaticsGroupBoxesAndIconsOnlyShow) {
+    for (const LONG id : {ST_LABEL, GB_ONE, ST_ICON}) {
+        desktop.click(item(dialog, id));
+    }
+    desktop.click(item(dialog, PB_OFF));    // disabled
+    desktop.click(item(dialog, PB_HIDDEN)); // not shown
+    pump();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ControlsTest, SetCheckSetsOnlyThatButton) {
+    desktop.click(item(dialog, RB_B));
+    struct Case {
+        const char *name;
+        LONG id;
+        int state;
+        ULONG previous;
+        Strings groupOne;
+    } const cases[] = {
+        {"another radio of the group: both checked", RB_A, 1, 0, {"1/1", "1/1", "0/0"}},
+        {"unchecking", RB_B, 0, 1, {"1/1", "0/0", "0/0"}},
+        {"a state of 2 reads back as 1", RB_C, 2, 0, {"1/1", "0/0", "1/1"}},
+        {"checking a checked one", RB_C, 1, 1, {"1/1", "0/0", "1/1"}},
+    };
+    for (const Case &c : cases) {
+        const MRESULT previous =
+            WinSendDlgItemMsg(dialog, static_cast<ULONG>(c.id), BM_SETCHECK,
+                              MPFROMSHORT(static_cast<USHORT>(c.state)), nullptr);
+        EXPECT_EQ(LONGFROMMR(previous), c.previous) << c.name << ": the previous state";
+        EXPECT_EQ(checks({RB_A, RB_B, RB_C}), c.groupOne) << c.name;
+    }
+    setCheck(CK_OPT, 1);
+    EXPECT_EQ(checks({CK_OPT}), Strings{"1/1"});
+    pump();
+    EXPECT_EQ(messages(), Strings{"WM_CONTROL 106 code 1"}) << "BM_SETCHECK notifies nobody";
+}
+
+TEST_F(ControlsTest, CheckMessagesToWhatIsNoCheckButtonAnswerZero) {
+    for (const LONG id : {PB_GO, EF_NAME, ST_LABEL}) {
+        EXPECT_EQ(
+            WinSendDlgItemMsg(dialog, static_cast<ULONG>(id), BM_SETCHECK, MPFROMSHORT(1), nullptr),
+            nullptr)
+            << id;
+        EXPECT_EQ(queryCheck(dialog, id), 0) << id;
+    }
+}
+
+TEST_F(ControlsTest, TextQueriesCopyAtMostSizeMinusOne) {
+    ASSERT_TRUE(WinSetDlgItemText(dialog, EF_NAME, "hello"));
+    struct Case {
+        const char *name;
+        LONG size;
+        LONG count;
+        const char *buffer; // what the buffer holds afterwards
+    } const cases[] = {
+        {"room to spare", 10, 5, "hello"},
+        {"exactly full", 6, 5, "hello"},
+        {"one short", 5, 4, "hell"},
+        {"size 1: only the terminator", 1, 0, ""},
+        {"size 0: nothing copied", 0, 0, "untouched"},
+        {"negative size: nothing copied", -1, 0, "untouched"},
+    };
+    for (const Case &c : cases) {
+        char buffer[16] = "untouched";
+        EXPECT_EQ(WinQueryWindowText(item(dialog, EF_NAME), c.size, buffer), c.count) << c.name;
+        EXPECT_STREQ(buffer, c.buffer) << c.name;
+        char other[16] = "untouched";
+        EXPECT_EQ(WinQueryDlgItemText(dialog, EF_NAME, c.size, other), static_cast<ULONG>(c.count))
+            << c.name;
+        EXPECT_STREQ(other, c.buffer) << c.name;
+    }
+    EXPECT_EQ(WinQueryWindowText(item(dialog, EF_NAME), 6, nullptr), 0) << "no buffer";
+}
+
+TEST_F(ControlsTest, TypingStopsAtTheLimit) {
+    const HWND field = item(dialog, EF_NAME);
+    desktop.type(field, std::string(126, 'a'));
+    desktop.type(field, "bcdef");
+    const std::string expected = std::string(126, 'a') + "b";
+    EXPECT_EQ(text(field), expected);
+    EXPECT_EQ(desktop.text(field), expected) << "the desktop shows what the field holds";
+    char buffer[128];
+    EXPECT_EQ(WinQueryWindowText(field, sizeof buffer, buffer), 127);
+    desktop.clear(field);
+    desktop.type(field, "again");
+    EXPECT_EQ(text(field), "again");
+}
+
+TEST_F(ControlsTest, AProgramSetTextIsCutToTheLimit) {
+    struct Case {
+        const char *name;
+        std::string set;
+        std::string held;
+    } const cases[] = {
+        {"127 bytes stay", std::string(127, 'x'), std::string(127, 'x')},
+        {"128 bytes lose one", std::string(128, 'y'), std::string(127, 'y')},
+        {"200 bytes", std::string(200, 'z'), std::string(127, 'z')},
+        {"a UTF-8 character across the limit goes whole", std::string(126, 'a') + "\xC3\xA9",
+         std::string(126, 'a')},
+        {"a UTF-8 character ending at the limit stays", std::string(125, 'a') + "\xC3\xA9!",
+         std::string(125, 'a') + "\xC3\xA9"},
+        {"a three-byte character across the limit", std::string(125, 'a') + "\xE2\x82\xAC",
+         std::string(125, 'a')},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(WinSetDlgItemText(dialog, EF_NAME, c.set.c_str())) << c.name;
+        EXPECT_EQ(text(item(dialog, EF_NAME)), c.held) << c.name;
+        EXPECT_EQ(desktop.text(item(dialog, EF_NAME)), c.held) << c.name;
+    }
+    // Statics and titles have no limit.
+    const std::string title(300, 't');
+    WinSetWindowText(dialog, title.c_str());
+    EXPECT_EQ(desktop.title(dialog), title);
+}
+
+TEST_F(ControlsTest, ASetTextLimitCutsAndStopsTyping) {
+    const HWND field = item(dialog, EF_NAME);
+    WinSetWindowText(field, "abcdefgh");
+    EXPECT_EQ(WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(5), nullptr), MRFROMLONG(TRUE));
+    EXPECT_EQ(text(field), "abcde");
+    desktop.type(field, "xyz");
+    EXPECT_EQ(text(field), "abcde");
+    EXPECT_EQ(desktop.text(field), "abcde");
+    EXPECT_EQ(desktop.textLimit(field), 5u) << "the backend is told the new limit";
+}
+
+TEST_F(ControlsTest, AnUnreadableFieldShowsPlaceholdersOnly) {
+    const HWND secret = item(dialog, EF_SECRET);
+    desktop.type(secret, "pass phrase");
+    EXPECT_EQ(desktop.text(secret), std::string(11, '*'));
+    char buffer[128];
+    EXPECT_EQ(WinQueryDlgItemText(dialog, EF_SECRET, sizeof buffer, buffer), 11u);
+    EXPECT_STREQ(buffer, "pass phrase");
+    pump();
+    EXPECT_TRUE(messages().empty()) << "typing posts nothing";
+}
+
+TEST_F(ControlsTest, FieldsThatTakeNoTypingKeepTheirText) {
+    desktop.type(item(dialog, EF_READONLY), "more");
+    EXPECT_EQ(text(item(dialog, EF_READONLY)), "fixed");
+    EXPECT_EQ(desktop.text(item(dialog, EF_READONLY)), "fixed");
+    WinEnableWindow(item(dialog, EF_NAME), FALSE);
+    desktop.type(item(dialog, EF_NAME), "x");
+    EXPECT_EQ(text(item(dialog, EF_NAME)), "");
+    desktop.type(item(dialog, PB_GO), "x");
+    EXPECT_EQ(text(item(dialog, PB_GO)), "Go");
+}
+
+TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
+    // PB_HIDDEN is not shown and PB_OFF is disabled: both are skipped.
+    const LONG order[] = {EF_SECRET, PB_GO, RB_A, RB_B, RB_C, RB_X, RB_Y, CK_OPT, EF_NAME};
+    ASSERT_EQ(desktop.focused(), item(dialog, EF_NAME));
+    for (const LONG id : order) {
+        desktop.pressTab();
+        EXPECT_EQ(desktop.focused(), item(dialog, id)) << "Tab to " << id;
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(dialog, id)) << "Tab to " << id;
+    }
+    for (auto it = std::rbegin(order) + 1; it != std::rend(order); ++it) {
+        desktop.pressBackTab();
+        EXPECT_EQ(desktop.focused(), item(dialog, *it)) << "BackTab to " << *it;
+    }
+    desktop.pressBackTab();
+    EXPECT_EQ(desktop.focused(), item(dialog, EF_NAME)) << "BackTab to the first";
+    desktop.pressBackTab();
+    EXPECT_EQ(desktop.focused(), item(dialog, CK_OPT)) << "BackTab wraps to the last";
+    desktop.focus(item(dialog, RB_Y));
+    desktop.pressTab();
+    EXPECT_EQ(desktop.focused(), item(dialog, CK_OPT)) << "Tab from a clicked-in control";
+    pump();
+    EXPECT_TRUE(messages().empty()) << "moving the focus posts nothing";
+}
+
+TEST_F(ControlsTest, TheFrameTextIsItsTitle) {
+    ASSERT_TRUE(WinSetWindowText(dialog, "New title [SHA1]"));
+    EXPECT_EQ(desktop.title(dialog), "New title [SHA1]");
+    EXPECT_EQ(text(dialog), "New title [SHA1]");
+    ASSERT_TRUE(WinSetWindowText(dialog, nullptr));
+    EXPECT_EQ(desktop.title(dialog), "");
+}
+
+TEST_F(ControlsTest, WindowFromIdComparesTheLow16Bits) {
+    EXPECT_EQ(WinWindowFromID(dialog, 0x10000 + PB_GO), item(dialog, PB_GO));
+    EXPECT_EQ(WinWindowFromID(dialog, 0xFFFF), item(dialog, ST_LABEL)) << "the id -1";
+    EXPECT_EQ(WinWindowFromID(dialog, 4242), NULLHANDLE);
+    EXPECT_EQ(WinWindowFromID(item(dialog, PB_GO), PB_GO), NULLHANDLE) << "a control is no parent";
+}
+
+} // namespace
+} // namespace test
