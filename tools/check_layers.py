@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Checks that the program's folders include only what their layer allows.
+
+    python3 tools/check_layers.py [ROOT]
+
+Reads every #include of the C++ files under the program's folders of ROOT
+(the top of the tree by default) and prints one line for each include that
+its folder's row below does not allow, naming the file, the line and the
+header; the exit status is 1 when there is any. Project headers are
+included by their path from the top of the tree ("digest/md5.h"); angle
+brackets name system headers, of which only the Qt backend may take Qt's.
+"""
+
+import pathlib
+import re
+import sys
+
+# folder: the folders whose headers it may include besides its own.
+LAYERS = {
+    "base": [],
+    "platform/api": [],
+    "platform/profile": ["platform/api", "base"],
+    "platform/window": ["platform/api", "base"],
+    "platform/backends/headless": ["platform/window", "platform/api", "base"],
+    "platform/backends/qt": ["platform/window", "platform/api", "base"],
+    "digest": ["base"],
+    "settings": ["platform/api", "base", "globals"],
+    "globals": ["platform/api", "base", "settings"],
+    "engine": ["digest", "settings", "globals", "base"],
+    "resources": ["platform/api"],
+    "app": ["base", "digest", "engine", "settings", "globals", "resources", "platform/api",
+            "platform/profile"],
+}
+LAYERS["cli"] = LAYERS["app"]
+
+# Folders whose files may include Qt's headers.
+QT_FOLDERS = {"platform/backends/qt"}
+
+SOURCE_SUFFIXES = {".cpp", ".h", ".xpm"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^Qt[A-Za-z]*/|^Q[A-Z]")
+
+
+def folder_of(path):
+    """The longest folder of LAYERS that holds path, or None."""
+    best = None
+    for folder in LAYERS:
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best):
+                best = folder
+    return best
+
+
+def check_file(root, path):
+    folder = folder_of(path)
+    allowed = {folder, *LAYERS[folder]}
+    faults = []
+    text = (root / path).read_text(encoding="utf-8", errors="replace")
+    for number, line in enumerate(text.splitlines(), start=1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        bracket, header = match.groups()
+        where = f"{path}:{number}: includes {bracket}{header}{'>' if bracket == '<' else bracket}"
+        if bracket == "<":
+            if QT_HEADER.match(header) and folder not in QT_FOLDERS:
+                faults.append(f"{where}: Qt only in {', '.join(sorted(QT_FOLDERS))}")
+            continue
+        if not (root / header).is_file():
+            faults.append(f"{where}: not a file named from the top of the tree")
+            continue
+        target = folder_of(header)
+        if target not in allowed:
+            faults.append(f"{where}: {folder}/ may include only "
+                          f"{', '.join(f + '/' for f in [folder, *LAYERS[folder]])}")
+    return faults
+
+
+def check_tree(root):
+    """The number of files checked and the faults found, in file order."""
+    faults = []
+    files = 0
+    tops = sorted({folder.split("/")[0] for folder in LAYERS})
+    for top in tops:
+        for path in sorted((root / top).rglob("*")):
+            relative = path.relative_to(root).as_posix()
+            if path.suffix in SOURCE_SUFFIXES and path.is_file() and folder_of(relative):
+                files += 1
+                faults.extend(check_file(root, relative))
+    return files, faults
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+    files, faults = check_tree(root)
+    for fault in faults:
+        print(fault)
+    if files == 0:
+        print(f"{root}: no source files of the program's folders")
+        return 1
+    print(f"check_layers: {files} files, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
