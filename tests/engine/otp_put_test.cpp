@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,6 +209,21 @@ TEST(OtpDictionary, HoldsTheStandardWordsInIndexOrder) {
     EXPECT_EQ(std::string(otp_dictionary[570], 3), "YOU");
     EXPECT_EQ(std::string(otp_dictionary[571], 4), "ABED");
     EXPECT_EQ(std::string(otp_dictionary[2047], 4), "YOKE");
+}
+
+// Every slot against the word list the table is generated from.
+TEST(OtpDictionary, EverySlotIsTheWordOfItsLineInTheList) {
+    std::ifstream list(VORLIX_DICTIONARY_LIST);
+    ASSERT_TRUE(list) << VORLIX_DICTIONARY_LIST;
+    std::string word;
+    int index = 0;
+    while (std::getline(list, word)) {
+        ASSERT_LT(index, 2048) << "the list has more than 2048 words";
+        const char *slot = otp_dictionary[index];
+        EXPECT_EQ(std::string(slot, strnlen(slot, 4)), word) << "index " << index;
+        ++index;
+    }
+    EXPECT_EQ(index, 2048);
 }
 
 } // namespace
