@@ -16,6 +16,11 @@ int cannot_open_display() {
     return 1;
 }
 
+int cannot_create_main_window() {
+    std::fputs("vorlix: cannot create the main window\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main() {
@@ -53,5 +58,5 @@ int main() {
     WinTerminate(appAnchor);
     appAnchor = NULLHANDLE;
 
-    return running ? 0 : cannot_open_display();
+    return running ? 0 : cannot_create_main_window();
 }
