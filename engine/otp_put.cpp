@@ -10,7 +10,10 @@ namespace {
 constexpr int work_area_size = 11;
 
 // A failed check of extract_bits. These checks hold in every build, NDEBUG
-// or not, so they are not assert().
+// or not, so they are not assert(). The message keeps the fixed form and
+// line numbers (2284 to 2287, one per check, in the order the checks run)
+// that the module's reports have always carried, so that a report from
+// this build reads like every earlier one and names the same check.
 [[noreturn]] void check_failed(const char *text, unsigned line) {
     std::fprintf(stderr, "Assertion failed: %s, file %s, line %u\n", text, "otp_put", line);
     std::abort();

@@ -95,8 +95,9 @@ QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
     return button;
 }
 
-// ES_MARGIN draws a border around the text rectangle the template gives,
-// as the original window system did, so the field grows to hold its frame.
+// ES_MARGIN puts a frame around the field, outside the text rectangle
+// that the template gives: the text keeps that rectangle and the field
+// grows by the frame on every side.
 QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
     if (!margin) {
         return text;
