@@ -2,6 +2,8 @@
 // enabled, visible and focus states, and the procedure of the controls.
 #include "platform/window/window_state.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,23 +29,7 @@ Window *frameOf(HWND window) {
 }
 
 void cutToLimit(std::string &text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return;
-    }
-    // Find the first byte of the last character kept; drop that character
-    // too when its sequence runs past the limit.
-    std::size_t end = limit;
-    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
-        const auto byte = static_cast<unsigned char>(text[end - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        if (length > back) {
-            end -= back;
-        }
-        break;
-    }
+    const std::size_t end = base::utf8_prefix_length(text, limit);
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\0');
     text.resize(end);
 }
