@@ -89,8 +89,8 @@ inline constexpr ULONG ES_READONLY = 0x0040u;
 inline constexpr ULONG ES_UNREADABLE = 0x0080u;
 
 // The text limit of an entry field that nobody has set one for. Limits
-// count bytes, the unit the program reads texts in; a text is never cut
-// inside a UTF-8 character.
+// count bytes, the unit the program reads texts in; a UTF-8 text is never
+// cut inside a character.
 inline constexpr ULONG ENTRYFIELD_DEFAULT_LIMIT = 127;
 
 // Queue message record.
@@ -277,13 +277,27 @@ HWND WinQueryFocus(HWND desktop);
 inline constexpr ULONG CF_TEXT = 1;
 inline constexpr ULONG CFI_POINTER = 0x0400;
 
+// Atoms: names registered once for the process in the system atom table,
+// each given a number of its own from 0xC000 up, the same number for the
+// same name (case counts). A clipboard format other than CF_TEXT is the
+// atom of its name, which the desktop sees as the format's MIME type.
+using HATOMTBL = LHANDLE;
+using ATOM = ULONG;
+HATOMTBL WinQuerySystemAtomTable();
+// The atom of name, registered on its first use; 0 for a table that does
+// not exist and for a null or empty name.
+ATOM WinAddAtom(HATOMTBL table, PCSZ name);
+
 // One clipboard for the process; hab must be an anchor block. Open fails
 // while it is open already or when the desktop refuses; the other calls
-// fail unless hab has it open.
-// WinSetClipbrdData takes CF_TEXT with CFI_POINTER and the address of a
-// block from DosAllocSharedMem: its text (up to the terminator or the end
-// of the block) becomes the clipboard's, and the block belongs to the
-// clipboard, which releases it when it is emptied or given another block.
+// fail unless hab has it open. What is set between open and close reaches
+// the desktop as one offer: all its formats at once.
+// WinSetClipbrdData takes CFI_POINTER and the address of a block from
+// DosAllocSharedMem: for CF_TEXT its text (up to the terminator or the end
+// of the block) becomes the clipboard's text; for a registered format its
+// bytes, the whole block, become that format's data. Each block belongs
+// to the clipboard, which releases it when it is emptied or given another
+// block of the same format.
 // WinQueryClipbrdData(CF_TEXT) gives the address of a terminated copy of
 // the clipboard's text, valid until WinCloseClipbrd, or 0 when it holds no
 // text.

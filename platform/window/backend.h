@@ -108,11 +108,16 @@ class Backend {
     // (the display went away, or a test script ran out).
     virtual bool waitForInput(InputSink &sink) = 0;
 
-    // The desktop clipboard. Texts are UTF-8 bytes.
+    // The desktop clipboard. Texts are UTF-8 bytes. What is emptied and set
+    // between open and close is one offer: a desktop backend publishes it
+    // at close, whole, so that no clipboard manager sees a text without
+    // the formats that go with it.
     virtual bool clipboardOpen() = 0;
     virtual void clipboardClose() = 0;
     virtual void clipboardEmpty() = 0;
     virtual void clipboardSetText(const std::string &text) = 0;
+    // Data of another format, named by its MIME type.
+    virtual void clipboardSetData(const std::string &format, const std::string &bytes) = 0;
     // False when the clipboard holds no text (nothing, or other formats only).
     virtual bool clipboardText(std::string &text) = 0;
 };

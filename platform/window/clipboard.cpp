@@ -1,19 +1,26 @@
 // The clipboard: one for the process, over the backend's desktop
-// clipboard. The core keeps who has it open, the block it took, and the
-// copies of its text that it handed out while open.
+// clipboard. The core keeps who has it open, the blocks it took (one per
+// format), the copies of its text that it handed out while open, and the
+// atom table that names the formats other than text.
 #include "platform/window/shared_memory.h"
 #include "platform/window/window_state.h"
 
 #include <cstring>
 #include <deque>
+#include <map>
+#include <vector>
 
 namespace platform {
 namespace {
 
+constexpr HATOMTBL systemAtomTable = 0x00060001;
+constexpr ATOM firstAtom = 0xC000;
+
 struct Clipboard {
-    HAB owner = NULLHANDLE;         // the anchor that has it open
-    const void *block = nullptr;    // the text block it took, if any
-    std::deque<std::string> copies; // handed out by WinQueryClipbrdData
+    HAB owner = NULLHANDLE;               // the anchor that has it open
+    std::map<ULONG, const void *> blocks; // format -> the block it took
+    std::deque<std::string> copies;       // handed out by WinQueryClipbrdData
+    std::vector<std::string> atomNames;   // atom firstAtom + i names atomNames[i]
 };
 
 Clipboard &clipboard() {
@@ -25,11 +32,28 @@ bool openBy(HAB hab) {
     return hab != NULLHANDLE && clipboard().owner == hab;
 }
 
-void releaseBlock() {
-    if (clipboard().block != nullptr) {
-        shared_memory::release(clipboard().block);
-        clipboard().block = nullptr;
+// The name of a registered format, or null.
+const std::string *formatName(ULONG format) {
+    const std::vector<std::string> &names = clipboard().atomNames;
+    if (format < firstAtom || format - firstAtom >= names.size()) {
+        return nullptr;
     }
+    return &names[format - firstAtom];
+}
+
+void releaseBlock(ULONG format) {
+    const auto found = clipboard().blocks.find(format);
+    if (found != clipboard().blocks.end()) {
+        shared_memory::release(found->second);
+        clipboard().blocks.erase(found);
+    }
+}
+
+void releaseBlocks() {
+    for (const auto &[format, block] : clipboard().blocks) {
+        shared_memory::release(block);
+    }
+    clipboard().blocks.clear();
 }
 
 void close() {
@@ -50,13 +74,34 @@ void clipboardAnchorEnded(HAB anchor) {
 }
 
 void clipboardShutdown() {
-    releaseBlock();
+    releaseBlocks();
     shared_memory::releaseAll();
 }
 
 } // namespace platform
 
 using namespace platform;
+
+HATOMTBL WinQuerySystemAtomTable() {
+    return systemAtomTable;
+}
+
+ATOM WinAddAtom(HATOMTBL table, PCSZ name) {
+    if (table != systemAtomTable || name == nullptr || name[0] == '\0') {
+        return 0;
+    }
+    std::vector<std::string> &names = clipboard().atomNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return firstAtom + static_cast<ATOM>(i);
+        }
+    }
+    if (names.size() >= 0x10000 - firstAtom) {
+        return 0; // every atom is taken
+    }
+    names.emplace_back(name);
+    return firstAtom + static_cast<ATOM>(names.size() - 1);
+}
 
 BOOL WinOpenClipbrd(HAB hab) {
     if (core().anchors.find(hab) == nullptr || clipboard().owner != NULLHANDLE ||
@@ -80,24 +125,32 @@ BOOL WinEmptyClipbrd(HAB hab) {
         return FALSE;
     }
     core().backend->clipboardEmpty();
-    releaseBlock();
+    releaseBlocks();
     return TRUE;
 }
 
 BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatInfo) {
     const void *block = reinterpret_cast<const void *>(data);
     const std::size_t size = shared_memory::untakenSize(block);
-    if (!openBy(hab) || format != CF_TEXT || (formatInfo & CFI_POINTER) == 0 || size == 0) {
+    const std::string *name = format == CF_TEXT ? nullptr : formatName(format);
+    if (!openBy(hab) || (format != CF_TEXT && name == nullptr) || (formatInfo & CFI_POINTER) == 0 ||
+        size == 0) {
         return FALSE;
     }
-    // The text ends at its terminator, or at the end of the block.
     const char *bytes = static_cast<const char *>(block);
-    std::string text(bytes, strnlen(bytes, size));
-    core().backend->clipboardSetText(text);
-    base::secure_wipe(text);
-    releaseBlock();
+    if (format == CF_TEXT) {
+        // The text ends at its terminator, or at the end of the block.
+        std::string text(bytes, strnlen(bytes, size));
+        core().backend->clipboardSetText(text);
+        base::secure_wipe(text);
+    } else {
+        std::string copy(bytes, size);
+        core().backend->clipboardSetData(*name, copy);
+        base::secure_wipe(copy);
+    }
+    releaseBlock(format);
     shared_memory::take(block);
-    clipboard().block = block;
+    clipboard().blocks[format] = block;
     return TRUE;
 }
 

@@ -21,7 +21,8 @@ struct Block {
 
 struct Blocks {
     std::map<const void *, Block> live;
-    bool failNext = false;
+    bool failing = false;      // an allocation is to fail
+    std::size_t successes = 0; // after this many more have succeeded
 };
 
 Blocks &blocks() {
@@ -59,7 +60,13 @@ std::size_t liveBlocks() {
 }
 
 void failNextAllocation(bool fail) {
-    blocks().failNext = fail;
+    blocks().failing = fail;
+    blocks().successes = 0;
+}
+
+void failAllocationAfter(std::size_t successes) {
+    blocks().failing = true;
+    blocks().successes = successes;
 }
 
 } // namespace platform::shared_memory
@@ -74,9 +81,12 @@ APIRET DosAllocSharedMem(PVOID *base, PCSZ name, ULONG size, ULONG flags) {
         return ERROR_INVALID_PARAMETER;
     }
     *base = nullptr;
-    if (blocks().failNext) {
-        blocks().failNext = false;
-        return ERROR_NOT_ENOUGH_MEMORY;
+    if (blocks().failing) {
+        if (blocks().successes == 0) {
+            blocks().failing = false;
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        --blocks().successes;
     }
     // Always committed and zero-filled, as committed pages are; calloc
     // leaves untouched pages to the system instead of writing them.

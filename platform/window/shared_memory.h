@@ -22,5 +22,7 @@ std::size_t liveBlocks();
 // Whether the next DosAllocSharedMem with valid arguments fails with
 // ERROR_NOT_ENOUGH_MEMORY (a seam for tests).
 void failNextAllocation(bool fail);
+// The allocation after the next `successes` ones fails that way.
+void failAllocationAfter(std::size_t successes);
 
 } // namespace platform::shared_memory

@@ -97,6 +97,31 @@ TEST_F(ClipboardTransferTest, CopyOfAFullFieldWithItsLineEnd) {
     EXPECT_EQ(shown(desktop.clipboardContents()), shown(text + "\r"));
 }
 
+// The copy carries the hint that keeps clipboard managers from storing it.
+TEST_F(ClipboardTransferTest, CopyCarriesThePasswordHint) {
+    settings->setAppendStr(2);
+    ASSERT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 1);
+    EXPECT_EQ(shown(desktop.clipboardContents()),
+              shown(std::string("ROME MUG FRED SCAN LIVE LACE\n")));
+    EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::string("secret"));
+
+    // Another program's copy comes without it.
+    desktop.setClipboardText("99 ke1234");
+    EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::nullopt);
+}
+
+// Without its hint's block the passphrase is not copied at all, and its own
+// block goes back.
+TEST_F(ClipboardTransferTest, FailedHintAllocationLeavesTheClipboardAsItWas) {
+    desktop.setClipboardText("kept text");
+    const std::size_t blocks = platform::shared_memory::liveBlocks();
+    platform::shared_memory::failAllocationAfter(1);
+    EXPECT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 0);
+    EXPECT_EQ(shown(desktop.clipboardContents()), shown(std::string("kept text")));
+    EXPECT_EQ(platform::shared_memory::liveBlocks(), blocks);
+    EXPECT_FALSE(desktop.clipboardIsOpen());
+}
+
 // Without its block the copy fails and the clipboard keeps what it had.
 TEST_F(ClipboardTransferTest, FailedAllocationLeavesTheClipboardAsItWas) {
     desktop.setClipboardText("kept text\r\n");
@@ -125,6 +150,14 @@ TEST_F(ClipboardTransferTest, CopyToARefusingClipboard) {
     EXPECT_FALSE(desktop.clipboardIsOpen());
 }
 
+std::string repeated(const std::string &piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 struct FetchCase {
     const char *name;
     std::string clipboard;
@@ -141,6 +174,17 @@ const FetchCase fetch_cases[] = {
     {"CR kept, LF past the cut", std::string(126, 'c') + "\r\n", 127, std::string(126, 'c') + "\r"},
     {"blanks and line ends inside kept", " 5\tseed \n x ", 12, " 5\tseed \n x "},
     {"empty text gives 0", "", 0, ""},
+    // A cut steps back to the end of the last whole UTF-8 character.
+    {"cut inside a two-byte character", "12 a" + repeated("\xC3\xA9", 100), 126,
+     "12 a" + repeated("\xC3\xA9", 61)},
+    {"cut at a character's end", "12 " + repeated("\xC3\xA9", 62) + "xyz", 127,
+     "12 " + repeated("\xC3\xA9", 62)},
+    {"cut inside a four-byte character", std::string(125, 'c') + "\xF0\x9F\x94\x91", 125,
+     std::string(125, 'c')},
+    {"a text that is not UTF-8 is cut as bytes", std::string(126, 'c') + "\xC3\xC3\xC3", 127,
+     std::string(126, 'c') + "\xC3"},
+    {"Latin-1 bytes are cut as bytes", "12 " + std::string(200, '\xE9'), 127,
+     "12 " + std::string(124, '\xE9')},
 };
 
 TEST_F(ClipboardTransferTest, FetchCopiesAtMostSizeMinusOneCharacters) {

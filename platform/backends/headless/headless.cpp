@@ -228,22 +228,31 @@ ULONG HeadlessBackend::textLimit(HWND control) const {
 // -------------------------------------------------------------- clipboard
 
 void HeadlessBackend::setClipboardText(std::string_view text) {
+    clearClipboard();
     clipboard_ = std::string(text);
-    otherFormat_ = false;
 }
 
 void HeadlessBackend::setClipboardOtherFormat() {
-    clipboard_.reset();
+    clearClipboard();
     otherFormat_ = true;
 }
 
 void HeadlessBackend::clearClipboard() {
     clipboard_.reset();
+    clipboardData_.clear();
     otherFormat_ = false;
 }
 
 std::optional<std::string> HeadlessBackend::clipboardContents() const {
     return clipboard_;
+}
+
+std::optional<std::string> HeadlessBackend::clipboardData(const std::string &format) const {
+    const auto found = clipboardData_.find(format);
+    if (found == clipboardData_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 bool HeadlessBackend::clipboardOpen() {
@@ -263,7 +272,12 @@ void HeadlessBackend::clipboardEmpty() {
 }
 
 void HeadlessBackend::clipboardSetText(const std::string &text) {
-    setClipboardText(text);
+    clipboard_ = text;
+    otherFormat_ = false;
+}
+
+void HeadlessBackend::clipboardSetData(const std::string &format, const std::string &bytes) {
+    clipboardData_[format] = bytes;
 }
 
 bool HeadlessBackend::clipboardText(std::string &text) {

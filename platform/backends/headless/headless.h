@@ -101,6 +101,9 @@ class HeadlessBackend final : public Backend {
     void refuseClipboard(bool refuse = true) { refuseClipboard_ = refuse; }
     // The clipboard's text, or nothing when it holds no text.
     std::optional<std::string> clipboardContents() const;
+    // The data of a format the program set with its text (by MIME type),
+    // or nothing.
+    std::optional<std::string> clipboardData(const std::string &format) const;
     bool clipboardHoldsOtherFormat() const { return otherFormat_; }
     bool clipboardIsOpen() const { return clipboardOpen_; }
 
@@ -131,6 +134,7 @@ class HeadlessBackend final : public Backend {
     void clipboardClose() override;
     void clipboardEmpty() override;
     void clipboardSetText(const std::string &text) override;
+    void clipboardSetData(const std::string &format, const std::string &bytes) override;
     bool clipboardText(std::string &text) override;
 
   private:
@@ -165,6 +169,7 @@ class HeadlessBackend final : public Backend {
     InputSink *waitingSink_ = nullptr; // set while waitForInput runs a step
 
     std::optional<std::string> clipboard_;
+    std::map<std::string, std::string> clipboardData_;
     bool otherFormat_ = false;
     bool clipboardOpen_ = false;
     bool refuseClipboard_ = false;

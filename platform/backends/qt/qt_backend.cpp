@@ -22,6 +22,8 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -123,6 +125,13 @@ class QtBackend::Impl {
     std::unordered_map<const QObject *, HWND> handles;
     std::deque<Input> pending;
     FontMetrics metrics{0, 0};
+
+    // What the program emptied and set while the clipboard was open.
+    struct Offer {
+        bool changed = false;
+        std::optional<QString> text;
+        std::vector<std::pair<QString, QByteArray>> data;
+    } offer;
 };
 
 bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
@@ -529,21 +538,46 @@ bool QtBackend::waitForInput(InputSink &sink) {
 // ------------------------------------------------------------ the clipboard
 
 bool QtBackend::clipboardOpen() {
+    impl_->offer = {};
     return impl_->isOpen && QGuiApplication::clipboard() != nullptr;
 }
 
-void QtBackend::clipboardClose() {}
+// The offer goes to the desktop whole, in one QMimeData: a clipboard
+// manager that saw the text alone first would keep it in its history.
+void QtBackend::clipboardClose() {
+    Impl::Offer offer = std::exchange(impl_->offer, {});
+    if (!impl_->isOpen || !offer.changed) {
+        return;
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!offer.text && offer.data.empty()) {
+        clipboard->clear(QClipboard::Clipboard);
+        return;
+    }
+    auto *data = new QMimeData;
+    if (offer.text) {
+        data->setText(*offer.text);
+    }
+    for (const auto &[format, bytes] : offer.data) {
+        data->setData(format, bytes);
+    }
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}
 
 void QtBackend::clipboardEmpty() {
-    if (impl_->isOpen) {
-        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-    }
+    impl_->offer = {};
+    impl_->offer.changed = true;
 }
 
 void QtBackend::clipboardSetText(const std::string &text) {
-    if (impl_->isOpen) {
-        QGuiApplication::clipboard()->setText(qt::fromBytes(text), QClipboard::Clipboard);
-    }
+    impl_->offer.text = qt::fromBytes(text);
+    impl_->offer.changed = true;
+}
+
+void QtBackend::clipboardSetData(const std::string &format, const std::string &bytes) {
+    impl_->offer.data.emplace_back(qt::fromBytes(format),
+                                   QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    impl_->offer.changed = true;
 }
 
 bool QtBackend::clipboardText(std::string &text) {

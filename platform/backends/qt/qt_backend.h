@@ -48,6 +48,7 @@ class QtBackend final : public Backend {
     void clipboardClose() override;
     void clipboardEmpty() override;
     void clipboardSetText(const std::string &text) override;
+    void clipboardSetData(const std::string &format, const std::string &bytes) override;
     bool clipboardText(std::string &text) override;
 
     class Impl;

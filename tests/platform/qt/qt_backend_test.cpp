@@ -464,19 +464,23 @@ TEST_F(QtBackendTest, ClipboardCarriesUtf8Text) {
                       "e"},
         {"empty text", ""},
     };
-    ASSERT_TRUE(backend.clipboardOpen());
     for (const Case &c : cases) {
+        ASSERT_TRUE(backend.clipboardOpen());
         backend.clipboardEmpty();
         backend.clipboardSetText(c.text);
+        backend.clipboardClose();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(c.text)) << c.name;
         std::string read = "stale";
+        ASSERT_TRUE(backend.clipboardOpen());
         EXPECT_TRUE(backend.clipboardText(read)) << c.name;
+        backend.clipboardClose();
         EXPECT_EQ(read, c.text) << c.name;
     }
-    backend.clipboardClose();
 
     std::string read;
+    ASSERT_TRUE(backend.clipboardOpen());
     backend.clipboardEmpty();
+    backend.clipboardClose();
     EXPECT_FALSE(backend.clipboardText(read)) << "emptied";
     auto *image = new QMimeData;
     image->setData("image/png", QByteArray("\x89PNG", 4));
@@ -485,6 +489,30 @@ TEST_F(QtBackendTest, ClipboardCarriesUtf8Text) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("99 t\xC3\xA9st"));
     EXPECT_TRUE(backend.clipboardText(read));
     EXPECT_EQ(read, "99 t\xC3\xA9st") << "another program's text";
+}
+
+// What the program sets while the clipboard is open reaches the desktop at
+// close, as one offer with every format: a clipboard manager never sees
+// the text without the formats that go with it.
+TEST_F(QtBackendTest, ClipboardOffersTheTextAndItsFormatsTogetherAtClose) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(backend.clipboardOpen());
+    backend.clipboardEmpty();
+    backend.clipboardSetText("8706 6DD9 644B F206\n");
+    backend.clipboardSetData("x-kde-passwordManagerHint", "secret");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before")) << "not before close";
+    backend.clipboardClose();
+    const QMimeData *offer = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->text(), QStringLiteral("8706 6DD9 644B F206\n"));
+    EXPECT_EQ(offer->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+
+    // Opening and closing without a change leaves the offer as it is.
+    ASSERT_TRUE(backend.clipboardOpen());
+    backend.clipboardClose();
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+        QByteArray("secret"));
 }
 
 } // namespace

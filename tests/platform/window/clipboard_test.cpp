@@ -224,6 +224,45 @@ TEST_F(ClipboardTest, TerminateReleasesEveryBlockAndClosesTheClipboard) {
     EXPECT_FALSE(WinCloseClipbrd(hab)) << "a new anchor starts closed";
 }
 
+TEST_F(ClipboardTest, AtomsNameFormatsOnce) {
+    const HATOMTBL table = WinQuerySystemAtomTable();
+    const ATOM hint = WinAddAtom(table, "x-kde-passwordManagerHint");
+    EXPECT_GE(hint, 0xC000u);
+    EXPECT_EQ(WinAddAtom(table, "x-kde-passwordManagerHint"), hint) << "the same name";
+    const ATOM other = WinAddAtom(table, "text/html");
+    EXPECT_NE(other, hint);
+    EXPECT_NE(WinAddAtom(table, "TEXT/HTML"), other) << "case counts";
+    EXPECT_EQ(WinAddAtom(table, ""), 0u);
+    EXPECT_EQ(WinAddAtom(table, nullptr), 0u);
+    EXPECT_EQ(WinAddAtom(table + 1, "text/html"), 0u) << "no such table";
+}
+
+// A registered format's block goes to the desktop whole, beside the text;
+// each format holds one block, and emptying releases them all.
+TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
+    const ATOM hint = WinAddAtom(WinQuerySystemAtomTable(), "x-kde-passwordManagerHint");
+    const std::size_t before = liveBlocks();
+    PVOID data = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&data, nullptr, 6, clipboardFlags), NO_ERROR);
+    std::memcpy(data, "secret", 6);
+    const std::uintptr_t text = block("FULL PEW DOWN ONCE MORT ARC");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(WinEmptyClipbrd(hab));
+    EXPECT_TRUE(WinSetClipbrdData(hab, text, CF_TEXT, CFI_POINTER));
+    EXPECT_TRUE(WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(data), hint, CFI_POINTER));
+    EXPECT_FALSE(WinSetClipbrdData(hab, block("x"), hint + 1, CFI_POINTER)) << "unregistered";
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_EQ(desktop.clipboardContents(), "FULL PEW DOWN ONCE MORT ARC");
+    EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(liveBlocks(), before + 3) << "two taken, one refused and still the program's";
+
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(WinEmptyClipbrd(hab));
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_EQ(liveBlocks(), before + 1) << "emptying released both";
+    EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::nullopt);
+}
+
 TEST_F(ClipboardTest, NoDisplayNoAnchor) {
     WinTerminate(hab);
     desktop.refuseDisplay();

@@ -123,6 +123,9 @@ class OddFontDesktop final : public platform::Backend {
     void clipboardClose() override { d.clipboardClose(); }
     void clipboardEmpty() override { d.clipboardEmpty(); }
     void clipboardSetText(const std::string &t) override { d.clipboardSetText(t); }
+    void clipboardSetData(const std::string &f, const std::string &b) override {
+        d.clipboardSetData(f, b);
+    }
     bool clipboardText(std::string &t) override { return d.clipboardText(t); }
 
   private:
