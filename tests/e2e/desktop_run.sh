@@ -213,6 +213,10 @@ echo "desktop_run: the secret stays in its field: ok"
 compute
 copy
 expect_clipboard "MD5 words + LF" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+# The copy asks clipboard managers to keep it out of their history.
+hint=$(timeout 5 xclip -o -selection clipboard -t x-kde-passwordManagerHint 2> /dev/null || true)
+[ "$hint" = secret ] || fail "the copy carries no password hint (got '$hint')"
+echo "desktop_run: password hint: ok"
 
 # The secret field was emptied by Compute: type it again. Hex with CR.
 hex
