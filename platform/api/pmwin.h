@@ -190,14 +190,16 @@ extern const RESOURCETABLE programResources;
 // A call with a handle that does not exist does nothing and returns
 // FALSE, 0 or a null handle.
 
-// The anchor block of the calling thread; the first one opens the backend
-// (null when there is no display). A thread that has one gets it again.
+// The anchor block of the calling thread. A thread that has one gets it
+// again. It needs no display: the display is opened when the program
+// first needs it, for a message queue or the clipboard.
 HAB WinInitialize(ULONG options);
 // Destroys the thread's queue and windows and closes a clipboard it has
 // open; the last anchor also releases every shared block and closes the
-// backend.
+// display.
 BOOL WinTerminate(HAB hab);
-// One queue per thread: null when the thread has one already.
+// One queue per thread: null when the thread has one already, and when no
+// display can be opened.
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 // Destroys every window of the queue, and the messages waiting in it.
 BOOL WinDestroyMsgQueue(HMQ hmq);

@@ -104,7 +104,7 @@ ATOM WinAddAtom(HATOMTBL table, PCSZ name) {
 }
 
 BOOL WinOpenClipbrd(HAB hab) {
-    if (core().anchors.find(hab) == nullptr || clipboard().owner != NULLHANDLE ||
+    if (core().anchors.find(hab) == nullptr || clipboard().owner != NULLHANDLE || !openDesktop() ||
         !core().backend->clipboardOpen()) {
         return FALSE;
     }

@@ -50,6 +50,18 @@ Core &core() {
     return instance;
 }
 
+bool openDesktop() {
+    if (core().backend != nullptr) {
+        return true;
+    }
+    Backend *backend = currentBackend();
+    if (backend == nullptr || !backend->open()) {
+        return false;
+    }
+    core().backend = backend;
+    return true;
+}
+
 Anchor *threadAnchor() {
     Anchor *mine = nullptr;
     core().anchors.forEach([&](LHANDLE, Anchor &anchor) {
@@ -113,13 +125,6 @@ HAB WinInitialize(ULONG) {
     if (existing != NULLHANDLE) {
         return existing;
     }
-    if (core().anchors.empty()) {
-        Backend *backend = currentBackend();
-        if (backend == nullptr || !backend->open()) {
-            return NULLHANDLE;
-        }
-        core().backend = backend;
-    }
     auto anchor = std::make_unique<Anchor>();
     anchor->thread = std::this_thread::get_id();
     return core().anchors.add(std::move(anchor));
@@ -138,8 +143,10 @@ BOOL WinTerminate(HAB hab) {
     if (core().anchors.empty()) {
         clipboardShutdown();
         core().active = NULLHANDLE;
-        core().backend->close();
-        core().backend = nullptr;
+        if (core().backend != nullptr) {
+            core().backend->close();
+            core().backend = nullptr;
+        }
     }
     return TRUE;
 }
@@ -147,7 +154,7 @@ BOOL WinTerminate(HAB hab) {
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
     Anchor *anchor = core().anchors.find(hab);
     if (anchor == nullptr || anchor->thread != std::this_thread::get_id() ||
-        anchor->queue != NULLHANDLE) {
+        anchor->queue != NULLHANDLE || !openDesktop()) {
         return NULLHANDLE;
     }
     auto queue = std::make_unique<Queue>();

@@ -59,11 +59,16 @@ struct Core {
     HandleTable<Anchor> anchors{0x00010001};
     HandleTable<Queue> queues{0x00020001};
     HandleTable<Window> windows{0x00100001};
-    Backend *backend = nullptr; // the open backend while an anchor exists
+    Backend *backend = nullptr; // the open backend, from the first need of the desktop on
     HWND active = NULLHANDLE;   // the active frame
 };
 
 Core &core();
+
+// Opens the display backend unless it is open already: the first message
+// queue or clipboard of the program needs it, a program that only reads
+// its profile never does. False when no display can be opened.
+bool openDesktop();
 
 Anchor *threadAnchor();
 Queue *threadQueue();

@@ -263,13 +263,23 @@ TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
     EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::nullopt);
 }
 
-TEST_F(ClipboardTest, NoDisplayNoAnchor) {
+// An anchor needs no display; the clipboard and a queue do, and open it
+// when they are first asked for.
+TEST_F(ClipboardTest, WithoutADisplayNoClipboardAndNoQueue) {
     WinTerminate(hab);
     desktop.refuseDisplay();
-    EXPECT_EQ(WinInitialize(0), NULLHANDLE);
-    desktop.refuseDisplay(false);
     hab = WinInitialize(0);
-    EXPECT_NE(hab, NULLHANDLE);
+    ASSERT_NE(hab, NULLHANDLE);
+    EXPECT_FALSE(desktop.isOpen()) << "an anchor alone does not open the display";
+    EXPECT_FALSE(WinOpenClipbrd(hab));
+    EXPECT_EQ(WinCreateMsgQueue(hab, 0), NULLHANDLE);
+    desktop.refuseDisplay(false);
+    EXPECT_TRUE(WinOpenClipbrd(hab)) << "tried again when asked again";
+    EXPECT_TRUE(desktop.isOpen());
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_TRUE(WinTerminate(hab));
+    EXPECT_FALSE(desktop.isOpen()) << "the last anchor closes it";
+    hab = WinInitialize(0);
 }
 
 } // namespace
