@@ -26,12 +26,6 @@
 #include <vector>
 
 namespace platform {
-
-Backend *defaultBackend() {
-    static QtBackend instance;
-    return &instance;
-}
-
 namespace {
 
 // One input as Qt reported it, kept until waitForInput hands it on.

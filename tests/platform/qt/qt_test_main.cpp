@@ -2,6 +2,8 @@
 // server), with nothing from the environment that changes how Qt draws
 // (style, scale, font DPI), and with a runtime folder of their own, made
 // with mode 0700 as Qt requires and removed afterwards.
+#include "platform/window/backend.h"
+
 #include <QtCore/QString>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,11 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 }
 
 } // namespace
+
+// Each test makes and installs its own backend.
+platform::Backend *platform::defaultBackend() {
+    return nullptr;
+}
 
 int main(int argc, char **argv) {
     qtDefault = qInstallMessageHandler(quietHandler);
