@@ -19,6 +19,11 @@ inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_QUIT = 0x002A;
 inline constexpr ULONG WM_CONTROL = 0x0030;
 inline constexpr ULONG WM_INITDLG = 0x003B;
+// Posted, for no window, to the queue of the anchor block that set the
+// clipboard's data, when another program replaces it: the data is no
+// longer on the clipboard. While it is, WinGetMsg waits for this message
+// even when no window is shown.
+inline constexpr ULONG WM_DESTROYCLIPBOARD = 0x0059;
 inline constexpr ULONG BM_QUERYCHECK = 0x0124;
 inline constexpr ULONG BM_SETCHECK = 0x0125;
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;

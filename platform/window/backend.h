@@ -70,6 +70,8 @@ class InputSink {
     // The user (or the window manager) moved a frame to x, y.
     virtual void frameMoved(HWND frame, LONG x, LONG y) = 0;
     virtual void focusChanged(HWND control) = 0;
+    // Another program replaced the clipboard that held the program's offer.
+    virtual void clipboardLost() = 0;
 
   protected:
     ~InputSink() = default;
@@ -105,7 +107,8 @@ class Backend {
 
     // Blocks until the user has acted at least once and reports what the
     // user did to sink; returns false when no input can ever come again
-    // (the display went away, or a test script ran out).
+    // (the display went away, or a test script ran out, or nothing is on
+    // screen and the clipboard holds no offer of the program's).
     virtual bool waitForInput(InputSink &sink) = 0;
 
     // The desktop clipboard. Texts are UTF-8 bytes. What is emptied and set

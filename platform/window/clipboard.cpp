@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,6 +19,7 @@ constexpr ATOM firstAtom = 0xC000;
 
 struct Clipboard {
     HAB owner = NULLHANDLE;               // the anchor that has it open
+    HAB dataOwner = NULLHANDLE;           // the anchor whose data it holds
     std::map<ULONG, const void *> blocks; // format -> the block it took
     std::deque<std::string> copies;       // handed out by WinQueryClipbrdData
     std::vector<std::string> atomNames;   // atom firstAtom + i names atomNames[i]
@@ -70,6 +72,15 @@ void close() {
 void clipboardAnchorEnded(HAB anchor) {
     if (openBy(anchor)) {
         close();
+    }
+    if (clipboard().dataOwner == anchor) {
+        clipboard().dataOwner = NULLHANDLE;
+    }
+}
+
+void clipboardLost() {
+    if (const HAB anchor = std::exchange(clipboard().dataOwner, NULLHANDLE)) {
+        postAnchorMessage(anchor, WM_DESTROYCLIPBOARD);
     }
 }
 
@@ -126,6 +137,7 @@ BOOL WinEmptyClipbrd(HAB hab) {
     }
     core().backend->clipboardEmpty();
     releaseBlocks();
+    clipboard().dataOwner = NULLHANDLE;
     return TRUE;
 }
 
@@ -151,6 +163,7 @@ BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatI
     releaseBlock(format);
     shared_memory::take(block);
     clipboard().blocks[format] = block;
+    clipboard().dataOwner = hab;
     return TRUE;
 }
 

@@ -91,6 +91,15 @@ bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     return true;
 }
 
+bool postAnchorMessage(HAB hab, ULONG message) {
+    Queue *queue = anchorQueue(hab);
+    if (queue == nullptr) {
+        return false;
+    }
+    queue->messages.push_back(QMSG{NULLHANDLE, message, nullptr, nullptr, now(), POINTL{0, 0}, 0});
+    return true;
+}
+
 Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
                  const std::function<bool()> &stop) {
     // Look the queue up again after every wait: a scripted step may have

@@ -170,6 +170,8 @@ class CoreInput final : public InputSink {
         }
     }
 
+    void clipboardLost() override { platform::clipboardLost(); }
+
     void focusChanged(HWND control) override {
         Window *window = findControl(control);
         if (window == nullptr || !acceptsInput(control)) {

@@ -87,6 +87,8 @@ Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
 
 // Appends a message to the queue of window (window 0: this thread's queue).
 bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+// Appends a message for no window to the queue of an anchor block.
+bool postAnchorMessage(HAB hab, ULONG message);
 // Destroys a frame with its controls, or one control.
 bool destroyWindow(HWND window);
 // Destroys every window of a queue and drops its messages.
@@ -119,6 +121,9 @@ InputSink &coreInput();
 
 // Clipboard and shared memory, taken down with the last anchor block.
 void clipboardAnchorEnded(HAB anchor);
+// Another program took the desktop clipboard: tells the anchor whose data
+// it held (WM_DESTROYCLIPBOARD).
+void clipboardLost();
 void clipboardShutdown();
 
 } // namespace platform

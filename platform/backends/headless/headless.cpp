@@ -26,6 +26,7 @@ void HeadlessBackend::reset() {
     clipboardOpen_ = false;
     refuseClipboard_ = false;
     refuseDisplay_ = false;
+    programOffer_ = false;
     shared_memory::failNextAllocation(false);
 }
 
@@ -241,6 +242,9 @@ void HeadlessBackend::clearClipboard() {
     clipboard_.reset();
     clipboardData_.clear();
     otherFormat_ = false;
+    if (std::exchange(programOffer_, false) && open_) {
+        sink().clipboardLost();
+    }
 }
 
 std::optional<std::string> HeadlessBackend::clipboardContents() const {
@@ -268,16 +272,21 @@ void HeadlessBackend::clipboardClose() {
 }
 
 void HeadlessBackend::clipboardEmpty() {
-    clearClipboard();
+    clipboard_.reset();
+    clipboardData_.clear();
+    otherFormat_ = false;
+    programOffer_ = false;
 }
 
 void HeadlessBackend::clipboardSetText(const std::string &text) {
     clipboard_ = text;
     otherFormat_ = false;
+    programOffer_ = true;
 }
 
 void HeadlessBackend::clipboardSetData(const std::string &format, const std::string &bytes) {
     clipboardData_[format] = bytes;
+    programOffer_ = true;
 }
 
 bool HeadlessBackend::clipboardText(std::string &text) {

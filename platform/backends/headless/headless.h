@@ -94,7 +94,8 @@ class HeadlessBackend final : public Backend {
     ULONG textLimit(HWND control) const;
     bool isOpen() const { return open_; }
 
-    // ---- the clipboard
+    // ---- the clipboard, as another program changes it (which takes the
+    // program's offer off it, if the clipboard held one)
     void setClipboardText(std::string_view text);
     void setClipboardOtherFormat(); // data, but no text
     void clearClipboard();
@@ -136,6 +137,8 @@ class HeadlessBackend final : public Backend {
     void clipboardSetText(const std::string &text) override;
     void clipboardSetData(const std::string &format, const std::string &bytes) override;
     bool clipboardText(std::string &text) override;
+    // The clipboard holds what the program set last.
+    bool clipboardHoldsProgramOffer() const { return programOffer_; }
 
   private:
     struct Shown {
@@ -170,6 +173,7 @@ class HeadlessBackend final : public Backend {
 
     std::optional<std::string> clipboard_;
     std::map<std::string, std::string> clipboardData_;
+    bool programOffer_ = false; // the clipboard holds what the program set
     bool otherFormat_ = false;
     bool clipboardOpen_ = false;
     bool refuseClipboard_ = false;

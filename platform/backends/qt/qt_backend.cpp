@@ -30,7 +30,7 @@ namespace {
 
 // One input as Qt reported it, kept until waitForInput hands it on.
 struct Input {
-    enum class Kind { Click, Text, Key, Close, Move, Focus };
+    enum class Kind { Click, Text, Key, Close, Move, Focus, ClipboardLost };
     Kind kind;
     HWND window;
     std::string text{};
@@ -126,6 +126,7 @@ class QtBackend::Impl {
         std::optional<QString> text;
         std::vector<std::pair<QString, QByteArray>> data;
     } offer;
+    bool offerPublished = false; // the desktop clipboard holds the last offer
 };
 
 bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
@@ -320,6 +321,15 @@ bool QtBackend::open() {
     d.events = std::make_unique<Impl::Filter>(d);
     QObject::connect(qApp, &QApplication::focusChanged, d.events.get(),
                      [&d](QWidget *, QWidget *now) { d.focusMoved(now); });
+    // Another program took the clipboard that held the program's offer.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, d.events.get(),
+                     [&d](QClipboard::Mode mode) {
+                         if (mode == QClipboard::Clipboard && d.offerPublished &&
+                             !QGuiApplication::clipboard()->ownsClipboard()) {
+                             d.offerPublished = false;
+                             d.queue(Input{Input::Kind::ClipboardLost, NULLHANDLE});
+                         }
+                     });
     d.isOpen = true;
     return true;
 }
@@ -493,8 +503,8 @@ bool QtBackend::waitForInput(InputSink &sink) {
         const bool anyShown = std::any_of(d.frames.begin(), d.frames.end(), [](const auto &f) {
             return f.second.widget != nullptr && f.second.widget->isVisible();
         });
-        if (!d.isOpen || !anyShown) {
-            return false; // nothing on screen: no input can come
+        if (!d.isOpen || (!anyShown && !d.offerPublished)) {
+            return false; // nothing on screen or on the clipboard: no input can come
         }
         // Qt runs deferred deletions only in its own event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -523,6 +533,9 @@ bool QtBackend::waitForInput(InputSink &sink) {
         case Input::Kind::Focus:
             sink.focusChanged(input.window);
             break;
+        case Input::Kind::ClipboardLost:
+            sink.clipboardLost();
+            break;
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -544,6 +557,7 @@ void QtBackend::clipboardClose() {
         return;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
+    impl_->offerPublished = false;
     if (!offer.text && offer.data.empty()) {
         clipboard->clear(QClipboard::Clipboard);
         return;
@@ -556,6 +570,7 @@ void QtBackend::clipboardClose() {
         data->setData(format, bytes);
     }
     clipboard->setMimeData(data, QClipboard::Clipboard);
+    impl_->offerPublished = true;
 }
 
 void QtBackend::clipboardEmpty() {

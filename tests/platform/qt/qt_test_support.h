@@ -43,6 +43,7 @@ class RecordingSink final : public platform::InputSink {
         add("move " + std::to_string(frame) + " " + std::to_string(x) + "," + std::to_string(y));
     }
     void focusChanged(HWND control) override { add("focus " + std::to_string(control)); }
+    void clipboardLost() override { add("clipboard lost"); }
 
     std::vector<std::string> take() { return std::exchange(events_, {}); }
 

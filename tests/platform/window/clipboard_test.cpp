@@ -263,6 +263,30 @@ TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
     EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::nullopt);
 }
 
+// When another program replaces the program's data, the anchor that set it
+// hears so once, as a message for no window in its queue.
+TEST_F(ClipboardTest, AnotherProgramsCopyEndsTheProgramsData) {
+    ASSERT_NE(WinCreateMsgQueue(hab, 0), NULLHANDLE);
+    QMSG message{};
+    copy("FULL PEW DOWN ONCE MORT ARC");
+    EXPECT_FALSE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_REMOVE)) << "not for its own copy";
+
+    desktop.setClipboardText("another program's text");
+    ASSERT_TRUE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.msg, WM_DESTROYCLIPBOARD);
+    EXPECT_EQ(message.hwnd, NULLHANDLE);
+    desktop.setClipboardText("and again");
+    EXPECT_FALSE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_REMOVE)) << "told once";
+
+    // The program's own empty and copy tell nothing.
+    copy("one");
+    copy("two");
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    EXPECT_TRUE(WinEmptyClipbrd(hab));
+    EXPECT_TRUE(WinCloseClipbrd(hab));
+    EXPECT_FALSE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_REMOVE));
+}
+
 // An anchor needs no display; the clipboard and a queue do, and open it
 // when they are first asked for.
 TEST_F(ClipboardTest, WithoutADisplayNoClipboardAndNoQueue) {
