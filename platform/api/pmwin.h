@@ -19,6 +19,7 @@ inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_QUIT = 0x002A;
 inline constexpr ULONG WM_CONTROL = 0x0030;
 inline constexpr ULONG WM_INITDLG = 0x003B;
+inline constexpr ULONG BM_CLICK = 0x0120; // the button acts as if the user clicked it
 inline constexpr ULONG BM_QUERYCHECK = 0x0124;
 inline constexpr ULONG BM_SETCHECK = 0x0125;
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
