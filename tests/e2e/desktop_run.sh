@@ -131,31 +131,35 @@ wait_for_exit() {
 }
 
 # Clicks a control given by its template rectangle (dialog units from the
-# lower-left corner of a 270 x 155 dialog): at (dx, dy) units into it from
-# its left edge and its vertical middle. The pixels follow the window's
-# real size, so any font works.
+# lower-left corner of the 270 x 167 dialog): at (dx, dy) units into it
+# from its left edge and its vertical middle. The pixels follow the
+# window's real size, so any font works.
 click() {
     local x=$1 y=$2 cy=$3 dx=$4
     eval "$(xdotool getwindowgeometry --shell "$window")"
     local px=$(((x + dx) * WIDTH / 270))
-    local py=$(((155 - y - cy / 2) * HEIGHT / 155))
+    local py=$(((167 - y - cy / 2) * HEIGHT / 167))
     xdotool mousemove --window "$window" "$px" "$py" click 1
     sleep 0.1
 }
 
-# The controls of the main dialog: x, y, cy and where to click in them.
-params() { click 103 138 8 20; }
-secret() { click 103 122 8 20; }
-compute() { click 132 77 14 60; }
-copy() { click 132 60 14 60; }
-fetch() { click 132 44 14 60; }
-words() { click 10 68 10 3; }
-hex() { click 10 53 10 3; }
-md5() { click 73 61 10 3; }
-sha1() { click 73 51 10 3; }
-cr() { click 9 16 10 3; }
-lf() { click 46 16 10 3; }
-none() { click 81 16 10 3; }
+# The controls of the main dialog: x, y, cy and where to click in them. As
+# in the template, every control sits above the status line along the
+# bottom, which is status_cy high.
+status_cy=12
+params() { click 103 $((status_cy + 138)) 8 20; }
+secret() { click 103 $((status_cy + 122)) 8 20; }
+compute() { click 132 $((status_cy + 77)) 14 60; }
+copy() { click 132 $((status_cy + 60)) 14 60; }
+fetch() { click 132 $((status_cy + 44)) 14 60; }
+words() { click 10 $((status_cy + 68)) 10 3; }
+hex() { click 10 $((status_cy + 53)) 10 3; }
+md5() { click 73 $((status_cy + 61)) 10 3; }
+sha1() { click 73 $((status_cy + 51)) 10 3; }
+cr() { click 9 $((status_cy + 16)) 10 3; }
+lf() { click 46 $((status_cy + 16)) 10 3; }
+none() { click 81 $((status_cy + 16)) 10 3; }
+autodecrement() { click 133 $((status_cy + 28)) 10 3; }
 
 type_text() {
     xdotool type --delay 15 -- "$1"
@@ -268,4 +272,5 @@ wait_for_exit
 [ "$(grep '^POINT=' "$profile")" = "$position" ] ||
     fail "position changed over a run: $position, then $(grep '^POINT=' "$profile")"
 echo "desktop_run: position round trip and close button: ok"
+
 echo "desktop_run: 1 passed, 0 failed"
