@@ -273,4 +273,70 @@ wait_for_exit
     fail "position changed over a run: $position, then $(grep '^POINT=' "$profile")"
 echo "desktop_run: position round trip and close button: ok"
 
+# ------------------------------------------------ challenges from servers
+
+# A server prints its challenge with the algorithm first, and another
+# program puts the whole line on the clipboard. Fetch and Compute take it
+# without editing: the line picks its algorithm (title, button, profile)
+# and its seed is lower-cased, so RFC 2289's values come out of the seeds
+# as the RFC prints them.
+
+# Offers text on the clipboard from another program, as a terminal does.
+offer_clipboard() {
+    printf '%s' "$1" | xclip -quiet -selection clipboard > "$scratch/xclip.log" 2>&1 &
+    xclip_pid=$!
+    printf '%s' "$1" > "$scratch/challenge"
+    wait_until 10 clipboard_is "$scratch/challenge" || fail "xclip did not fill the clipboard"
+}
+
+expect_title() {
+    local got
+    got=$(xdotool getwindowname "$window")
+    [ "$got" = "$title [$2]" ] || fail "$1: the title reads \"$got\""
+}
+
+# The profile says SHA1 from the first run; the line says MD5.
+start_program
+words
+lf
+autodecrement
+offer_clipboard $'otp-md5 99 TeSt ext, Response: \n'
+fetch
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "otp-md5 line, words + LF" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+xclip_pid=''
+expect_title "otp-md5 line" MD5
+
+# The choice stays: a plain challenge typed next is computed with MD5.
+params
+xdotool key ctrl+a
+type_text '0 test'
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "plain line after it, MD5" "$(vector MD5 'This is a test\.' TeSt 0 words)"$'\n'
+
+# An upper-case prefix, a mixed-case seed, hex with CR.
+hex
+cr
+offer_clipboard 'OTP-SHA1 99 AlPhA1 ext'
+fetch
+secret
+type_text 'AbCdEfGhIjK'
+compute
+copy
+expect_clipboard "OTP-SHA1 line, hex + CR" "$(vector SHA1 AbCdEfGhIjK alpha1 99 hex)"$'\r'
+xclip_pid=''
+expect_title "OTP-SHA1 line" SHA1
+
+xdotool key Escape
+wait_for_exit
+grep -qx 'HashAlg=data:02000000' "$profile" || fail "profile: the line's algorithm is not stored"
+grep -qx 'Params=text:OTP-SHA1 98 AlPhA1 ext' "$profile" ||
+    fail "profile: parameters are $(grep '^Params=' "$profile")"
+echo "desktop_run: challenges from servers: ok"
 echo "desktop_run: 1 passed, 0 failed"
