@@ -20,8 +20,10 @@ constexpr ULONG CENTRED = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_TOP;
 
 // The main dialog's status line runs along its bottom, this high; the
 // frame is that much taller, and every other control sits that much
-// higher, so that all of them keep their places on the screen.
-constexpr SHORT STATUS_CY = 12;
+// higher, so that all of them keep their places on the screen. Two text
+// lines of 8 units: a whole number of pixels at every font height, so no
+// rounding moves the others by a pixel.
+constexpr SHORT STATUS_CY = 16;
 
 // Template order is the tab order. Each group box starts the group of the
 // radio buttons that follow it. The status line takes no focus.

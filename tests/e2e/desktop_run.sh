@@ -130,23 +130,26 @@ wait_for_exit() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
+# The main dialog's template: 270 units wide, and 155 high above the
+# status line along its bottom, which is status_cy high.
+status_cy=16
+dialog_cx=270
+dialog_cy=$((status_cy + 155))
+
 # Clicks a control given by its template rectangle (dialog units from the
-# lower-left corner of the 270 x 167 dialog): at (dx, dy) units into it
-# from its left edge and its vertical middle. The pixels follow the
-# window's real size, so any font works.
+# dialog's lower-left corner): at (dx, dy) units into it from its left
+# edge and its vertical middle. The pixels follow the window's real size,
+# so any font works.
 click() {
     local x=$1 y=$2 cy=$3 dx=$4
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    local px=$(((x + dx) * WIDTH / 270))
-    local py=$(((167 - y - cy / 2) * HEIGHT / 167))
+    local px=$(((x + dx) * WIDTH / dialog_cx))
+    local py=$(((dialog_cy - y - cy / 2) * HEIGHT / dialog_cy))
     xdotool mousemove --window "$window" "$px" "$py" click 1
     sleep 0.1
 }
 
-# The controls of the main dialog: x, y, cy and where to click in them. As
-# in the template, every control sits above the status line along the
-# bottom, which is status_cy high.
-status_cy=12
+# The controls of the main dialog: x, y, cy and where to click in them.
 params() { click 103 $((status_cy + 138)) 8 20; }
 secret() { click 103 $((status_cy + 122)) 8 20; }
 compute() { click 132 $((status_cy + 77)) 14 60; }
