@@ -1,9 +1,8 @@
 #include "app/main_dialog.h"
 
 #include "app/about_dialog.h"
-#include "base/c_locale.h"
-#include "base/decimal.h"
 #include "base/secure_wipe.h"
+#include "engine/challenge.h"
 #include "engine/otp_compute.h"
 #include "globals/globals.h"
 #include "resources/otpdlg2.h"
@@ -13,37 +12,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr std::size_t TEXT_BUFFER = 128; // every entry field text: 127 characters
 constexpr std::size_t RESULT_BUFFER = 256;
+constexpr std::size_t STATUS_BUFFER = 64; // the longest status text has 55 characters
 
-// Scans text as "%u %127s" would, but refuses what that scan would let
-// through silently: a "-" sign and a number beyond 32 bits. The number is
-// white space, an optional "+" and decimal digits; the seed is the next
-// run of non-blank characters.
-bool scan_sequence(const char *text, std::uint32_t &number, char (&seed)[TEXT_BUFFER]) {
-    text = base::skip_space(text);
-    if (*text == '+') {
-        ++text;
-    }
-    std::uint64_t value = 0;
-    text = base::scan_decimal(text, UINT32_MAX, value);
-    if (text == nullptr) {
-        return false;
-    }
-    text = base::skip_space(text);
-    std::size_t length = 0;
-    for (; length < TEXT_BUFFER - 1 && *text != '\0' && !base::is_space(*text); ++text) {
-        seed[length++] = *text;
-    }
-    if (length == 0) {
-        return false;
-    }
-    seed[length] = '\0';
-    number = static_cast<std::uint32_t>(value);
-    return true;
+// Says in the status line what the last command did, or why it did
+// nothing. The texts never hold the secret or the passphrase.
+void show_status(HWND dialog, const char *text) {
+    WinSetDlgItemText(dialog, ST_STATUS, text);
 }
 
 void check_button(HWND dialog, ULONG button) {
@@ -90,9 +70,40 @@ void show_settings(HWND dialog) {
     }
 }
 
+// The algorithm buttons by the names that the settings and the
+// challenges give.
+ULONG algorithm_button(const char *name) {
+    static constexpr struct {
+        const char *name;
+        ULONG button;
+    } buttons[] = {{"MD4", RB_MD4}, {"MD5", RB_MD5}, {"SHA1", RB_SHA1}};
+    for (const auto &entry : buttons) {
+        if (std::strcmp(entry.name, name) == 0) {
+            return entry.button;
+        }
+    }
+    return 0;
+}
+
+// Why otp_compute gave nothing for parameters that are a challenge.
+const char *refusal(const Challenge &challenge) {
+    if (challenge.algorithm == nullptr && appSettings->algorithmName() == nullptr) {
+        return "Unknown stored algorithm: click MD4, MD5 or SHA1.";
+    }
+    return "Not enough memory to compute the passphrase.";
+}
+
+// A refused computation empties the passphrase field too, so that no
+// earlier passphrase stands under a new challenge.
+void refuse(HWND dialog, const char *reason) {
+    WinSetDlgItemText(dialog, EF_PASSPHRASE, "");
+    show_status(dialog, reason);
+}
+
 // Computes the passphrase of the parameters and the secret. The secret
-// field is emptied first and the secret's buffer wiped afterwards, whatever
-// the outcome; a failed computation changes nothing else.
+// field is emptied first and the secret's buffer wiped afterwards,
+// whatever the outcome. A challenge that names its algorithm first does
+// what a click on that algorithm's button does.
 void compute(HWND dialog) {
     char parameters[TEXT_BUFFER] = "";
     char secret[TEXT_BUFFER] = "";
@@ -101,15 +112,70 @@ void compute(HWND dialog) {
     WinQueryDlgItemText(dialog, EF_SECRET, sizeof secret, secret);
     WinSetDlgItemText(dialog, EF_SECRET, "");
 
+    Challenge challenge;
+    const ChallengeError error = parse_challenge(parameters, challenge);
+    if (error != ChallengeError::none) {
+        base::secure_wipe(secret, sizeof secret);
+        refuse(dialog, challenge_error_text(error));
+        return;
+    }
+    if (challenge.algorithm != nullptr) {
+        WinSendDlgItemMsg(dialog, algorithm_button(challenge.algorithm), BM_CLICK, MPVOID, MPVOID);
+    }
     const char *passphrase = otp_compute(parameters, secret, result);
     base::secure_wipe(secret, sizeof secret);
     if (passphrase == nullptr) {
+        refuse(dialog, refusal(challenge));
         return;
     }
     WinSetDlgItemText(dialog, EF_PASSPHRASE, passphrase);
     if (appSettings->getAutoDecrement() != 0) {
         decrement_sequence(dialog); // lowers the number just used
     }
+    // The click's notification still waits in the queue, so a named
+    // algorithm is taken from the challenge.
+    const char *name =
+        challenge.algorithm != nullptr ? challenge.algorithm : appSettings->algorithmName();
+    char status[STATUS_BUFFER];
+    std::snprintf(status, sizeof status, "Computed %s for sequence %d, %s.", name,
+                  static_cast<int>(challenge.sequence),
+                  appSettings->getDispWord() != 0 ? "as six words" : "in hex");
+    show_status(dialog, status); // in place of what the decrement said
+}
+
+const char *copied(const char *lineEnd) {
+    if (lineEnd != nullptr && lineEnd[0] == '\r') {
+        return "Copied the passphrase and a carriage return.";
+    }
+    if (lineEnd != nullptr && lineEnd[0] == '\n') {
+        return "Copied the passphrase and a line feed.";
+    }
+    return "Copied the passphrase, with no line end.";
+}
+
+void copy(HWND dialog) {
+    char passphrase[RESULT_BUFFER] = "";
+    WinQueryDlgItemText(dialog, EF_PASSPHRASE, TEXT_BUFFER, passphrase);
+    if (passphrase[0] == '\0') {
+        // Copying nothing would only throw away what the clipboard holds.
+        show_status(dialog, "No passphrase to copy: compute one first.");
+        return;
+    }
+    if (clipboard_copy(passphrase) == 0) {
+        show_status(dialog, "Not enough memory to copy the passphrase.");
+        return;
+    }
+    show_status(dialog, copied(appSettings->appendText()));
+}
+
+void fetch(HWND dialog) {
+    char parameters[TEXT_BUFFER];
+    if (clipboard_fetch(parameters, sizeof parameters) == 0) {
+        show_status(dialog, "The clipboard holds no text; nothing was fetched.");
+        return;
+    }
+    WinSetDlgItemText(dialog, EF_PARAMS, parameters);
+    show_status(dialog, "Fetched the parameters from the clipboard.");
 }
 
 } // namespace
@@ -125,19 +191,12 @@ MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         case PB_COMPUTE:
             compute(dialog);
             return MRFROMLONG(0);
-        case PB_COPY: {
-            char passphrase[RESULT_BUFFER] = "";
-            WinQueryDlgItemText(dialog, EF_PASSPHRASE, TEXT_BUFFER, passphrase);
-            clipboard_copy(passphrase);
+        case PB_COPY:
+            copy(dialog);
             return MRFROMLONG(0);
-        }
-        case PB_FETCH: {
-            char parameters[TEXT_BUFFER];
-            if (clipboard_fetch(parameters, sizeof parameters) != 0) {
-                WinSetDlgItemText(dialog, EF_PARAMS, parameters);
-            }
+        case PB_FETCH:
+            fetch(dialog);
             return MRFROMLONG(0);
-        }
         case PB_DECREMENT:
             decrement_sequence(dialog);
             return MRFROMLONG(0);
@@ -218,18 +277,39 @@ void update_title() {
 void decrement_sequence(HWND dialog) {
     const HWND field = WinWindowFromID(dialog, EF_PARAMS);
     char text[TEXT_BUFFER] = "";
-    char seed[TEXT_BUFFER];
     // The whole field (127 characters at most), so that a seed word that
     // runs to the end of a full field is never cut.
     WinQueryWindowText(field, TEXT_BUFFER, text);
 
-    std::uint32_t number = 0;
-    if (!scan_sequence(text, number, seed) || number <= 1) {
-        return; // never below 1, and 0 is left alone
+    Challenge challenge;
+    const ChallengeError error = parse_challenge(text, challenge);
+    if (error != ChallengeError::none) {
+        show_status(dialog, challenge_error_text(error));
+        return;
     }
-    const int length = std::snprintf(text, sizeof text, "%u %s", number - 1, seed);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) {
-        return; // longer than the field can hold: left as it was
+    char status[STATUS_BUFFER];
+    if (challenge.sequence <= 1) { // never below 1, and 0 is left alone
+        std::snprintf(status, sizeof status, "Nothing to lower: the sequence number is %d.",
+                      static_cast<int>(challenge.sequence));
+        show_status(dialog, status);
+        return;
     }
-    WinSetWindowText(field, text);
+    const int lowered = challenge.sequence - 1;
+    char rebuilt[TEXT_BUFFER];
+    int length = 0;
+    if (challenge.algorithm != nullptr) {
+        // A server's line keeps everything but its number, so it can never grow.
+        length = std::snprintf(rebuilt, sizeof rebuilt, "%.*s%d%s",
+                               static_cast<int>(challenge.numberOffset), text, lowered,
+                               text + challenge.numberOffset + challenge.numberLength);
+    } else {
+        length = std::snprintf(rebuilt, sizeof rebuilt, "%d %s", lowered, challenge.seed);
+    }
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof rebuilt) {
+        show_status(dialog, "Not lowered: the result would not fit the field.");
+        return;
+    }
+    WinSetWindowText(field, rebuilt);
+    std::snprintf(status, sizeof status, "Lowered the sequence number to %d.", lowered);
+    show_status(dialog, status);
 }

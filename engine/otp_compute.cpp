@@ -1,10 +1,9 @@
 #include "engine/otp_compute.h"
 
-#include "base/c_locale.h"
-#include "base/decimal.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"
+#include "engine/challenge.h"
 #include "engine/otp_put.h"
 #include "globals/globals.h"
 #include "settings/otp_settings.h"
@@ -42,41 +41,6 @@ template <auto column> auto lookup(const char *name) {
     return row != nullptr ? row->*column : nullptr;
 }
 
-constexpr int seed_field = 128;
-
-// Scans text as "%d %s" would: the sequence number (white space, an
-// optional sign, decimal digits) and the next run of non-blank characters,
-// of which the first seed_field - 1 go into seed. Parsed by hand so that a
-// number beyond the 32-bit range is refused rather than left to sscanf's
-// undefined overflow. False unless both fields are there and the number lies
-// in 0..INT32_MAX.
-bool scan_parameters(const char *text, std::int32_t &sequence, char (&seed)[seed_field]) {
-    text = base::skip_space(text);
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') {
-        ++text;
-    }
-    std::uint64_t number = 0;
-    text = base::scan_decimal(text, INT32_MAX, number);
-    if (text == nullptr || (negative && number != 0)) {
-        return false;
-    }
-
-    text = base::skip_space(text);
-    int length = 0;
-    for (; *text != '\0' && !base::is_space(*text); ++text) {
-        if (length < seed_field - 1) {
-            seed[length++] = *text;
-        }
-    }
-    if (length == 0) {
-        return false;
-    }
-    seed[length] = '\0';
-    sequence = static_cast<std::int32_t>(number);
-    return true;
-}
-
 } // namespace
 
 HashSeed lookup_hash_seed(const char *name) {
@@ -95,33 +59,45 @@ HashFolded lookup_hash_folded(const char *name) {
     return lookup<&AlgorithmEntry::hash_folded>(name);
 }
 
+int otp_values(const char *name, const char *seed, const char *secret, std::int32_t sequence,
+               OtpValue *values, std::int32_t count) {
+    const AlgorithmEntry *row = find_row(name);
+    if (row == nullptr || seed == nullptr || secret == nullptr || values == nullptr ||
+        sequence < 0 || count < 1) {
+        return -1;
+    }
+    const std::int32_t written = count <= sequence ? count : sequence + 1;
+    OtpValue value;
+    if (row->hash_seed(value, seed, secret) != 0) {
+        return -1;
+    }
+    // Up the chain to the lowest sequence asked for, then one step per
+    // value, filling the list from its end.
+    const std::int32_t lowest = sequence - written + 1;
+    for (std::int32_t step = 0; step < lowest; ++step) {
+        row->hash_step(value);
+    }
+    values[written - 1] = value;
+    for (std::int32_t i = written - 2; i >= 0; --i) {
+        row->hash_step(value);
+        values[i] = value;
+    }
+    return written;
+}
+
 char *otp_compute(const char *parameters, const char *secret, char *output) {
     if (appSettings == nullptr || parameters == nullptr || secret == nullptr || output == nullptr) {
         return nullptr;
     }
-    const char *name = appSettings->algorithmName();
-    const HashSeed hash_seed = lookup_hash_seed(name);
-    if (hash_seed == nullptr) {
+    Challenge challenge;
+    if (parse_challenge(parameters, challenge) != ChallengeError::none) {
         return nullptr;
     }
-    const HashStep hash_step = lookup_hash_step(name);
-    if (hash_step == nullptr) {
-        return nullptr;
-    }
-
-    std::int32_t sequence = 0;
-    char seed[seed_field];
-    if (!scan_parameters(parameters, sequence, seed)) {
-        return nullptr;
-    }
-
+    const char *name =
+        challenge.algorithm != nullptr ? challenge.algorithm : appSettings->algorithmName();
     OtpValue value;
-    if (hash_seed(value, seed, secret) != 0) {
+    if (otp_values(name, challenge.seed, secret, challenge.sequence, &value, 1) != 1) {
         return nullptr;
     }
-    for (std::int32_t step = 0; step < sequence; ++step) {
-        hash_step(value);
-    }
-
     return appSettings->getDispWord() != 0 ? otp_words(output, value) : otp_hex(output, value);
 }

@@ -34,12 +34,21 @@ HashIndex lookup_hash_index(const char *name);
 HashDigest lookup_hash_digest(const char *name);
 HashFolded lookup_hash_folded(const char *name);
 
-// The passphrase for parameters "<sequence> <seed>" and secret, with the
-// algorithm and the output form that appSettings names, written into output
-// (at least 30 bytes); returns output. The sequence number has the form
-// that "%d" scans and must lie in 0..2147483647; the seed is the next run
-// of non-blank characters, of which the first 127 count; anything after it
-// is ignored. Returns null, leaving output as it was, when the settings
-// name no known algorithm, the parameters do not scan into a sequence
-// number in range and a seed, or the seed hash cannot get its memory.
+// The one-time values of seed and secret under the algorithm of
+// algorithm_table that name names, for sequence, sequence - 1, ...: values[i]
+// becomes the value of sequence - i. One seed hash and one chain of steps
+// give them all; count values are written, but none below sequence 0.
+// Gives the number written, or -1, writing nothing, when name names no row,
+// sequence is negative, count is below 1, or the seed hash cannot get its
+// memory.
+int otp_values(const char *name, const char *seed, const char *secret, std::int32_t sequence,
+               OtpValue *values, std::int32_t count);
+
+// The passphrase for a challenge (parameters as parse_challenge reads
+// them) and the secret, written into output (at least 30 bytes); returns
+// output. The algorithm is the one the parameters name, else the one that
+// appSettings names; the form (six words or hex) is appSettings'. Returns
+// null, leaving output as it was, when the parameters are no challenge,
+// neither they nor the settings name a known algorithm, or the seed hash
+// cannot get its memory.
 char *otp_compute(const char *parameters, const char *secret, char *output);

@@ -35,3 +35,4 @@ inline constexpr ULONG RB_LF = 120;            // radio button "LF"
 inline constexpr ULONG RB_NONE = 121;          // radio button "NONE"
 inline constexpr ULONG PB_DECREMENT = 122;     // push button "-1"
 inline constexpr ULONG CK_AUTODECREMENT = 123; // check box "Automatic Decrement"
+inline constexpr ULONG ST_STATUS = 124;        // static text: what the last command did

@@ -18,35 +18,44 @@ constexpr ULONG GROUP_BOX = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
 constexpr ULONG RADIO = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 constexpr ULONG CENTRED = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_TOP;
 
+// The main dialog's status line runs along its bottom, this high; the
+// frame is that much taller, and every other control sits that much
+// higher, so that all of them keep their places on the screen. Two text
+// lines of 8 units: a whole number of pixels at every font height, so no
+// rounding moves the others by a pixel.
+constexpr SHORT STATUS_CY = 16;
+
 // Template order is the tab order. Each group box starts the group of the
-// radio buttons that follow it.
+// radio buttons that follow it. The status line takes no focus.
 constexpr DLGTITEM mainItems[] = {
     // class, text, id, x, y, cx, cy, style
-    {WC_STATIC, "Enter OTP Parameters:", NO_ID, 5, 137, 89, 11, WS_GROUP | LABEL},
-    {WC_STATIC, "Secret Password:", NO_ID, 5, 121, 83, 8, LABEL},
-    {WC_STATIC, "One-Time Passphrase:", NO_ID, 5, 103, 92, 8, LABEL},
-    {WC_ENTRYFIELD, "", EF_PARAMS, 103, 138, 123, 8, WS_GROUP | ENTRY},
-    {WC_BUTTON, "-1", PB_DECREMENT, 237, 135, 27, 14, PUSH},
-    {WC_ENTRYFIELD, "", EF_SECRET, 103, 122, 154, 8, ENTRY | ES_UNREADABLE},
-    {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, 104, 154, 8, ENTRY},
-    {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, 77, 133, 14, WS_GROUP | PUSH},
-    {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, 60, 133, 14, PUSH},
-    {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, 44, 133, 14, PUSH},
-    {WC_STATIC, "Display As", GB_DISPLAY, 6, 46, 48, 45, GROUP_BOX},
-    {WC_BUTTON, "Words", RB_WORDS, 10, 68, 39, 10, RADIO},
-    {WC_BUTTON, "Hex", RB_HEX, 10, 53, 39, 10, RADIO},
-    {WC_STATIC, "Hash Algorithm", GB_HASH, 59, 46, 64, 45, GROUP_BOX},
-    {WC_BUTTON, "MD4", RB_MD4, 73, 71, 39, 10, RADIO},
-    {WC_BUTTON, "MD5", RB_MD5, 73, 61, 39, 10, RADIO},
-    {WC_BUTTON, "SHA1", RB_SHA1, 73, 51, 39, 10, RADIO},
-    {WC_STATIC, "Append to Clipboard Copy", GB_APPEND, 7, 8, 116, 30, GROUP_BOX},
-    {WC_BUTTON, "CR", RB_CR, 9, 16, 31, 10, RADIO},
-    {WC_BUTTON, "LF", RB_LF, 46, 16, 30, 10, RADIO},
-    {WC_BUTTON, "NONE", RB_NONE, 81, 16, 39, 10, RADIO},
-    {WC_BUTTON, "Automatic Decrement", CK_AUTODECREMENT, 133, 28, 110, 10,
+    {WC_STATIC, "Enter OTP Parameters:", NO_ID, 5, STATUS_CY + 137, 89, 11, WS_GROUP | LABEL},
+    {WC_STATIC, "Secret Password:", NO_ID, 5, STATUS_CY + 121, 83, 8, LABEL},
+    {WC_STATIC, "One-Time Passphrase:", NO_ID, 5, STATUS_CY + 103, 92, 8, LABEL},
+    {WC_ENTRYFIELD, "", EF_PARAMS, 103, STATUS_CY + 138, 123, 8, WS_GROUP | ENTRY},
+    {WC_BUTTON, "-1", PB_DECREMENT, 237, STATUS_CY + 135, 27, 14, PUSH},
+    {WC_ENTRYFIELD, "", EF_SECRET, 103, STATUS_CY + 122, 154, 8, ENTRY | ES_UNREADABLE},
+    {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, STATUS_CY + 104, 154, 8, ENTRY},
+    {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, STATUS_CY + 77, 133, 14,
+     WS_GROUP | PUSH},
+    {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, STATUS_CY + 60, 133, 14, PUSH},
+    {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, STATUS_CY + 44, 133, 14, PUSH},
+    {WC_STATIC, "Display As", GB_DISPLAY, 6, STATUS_CY + 46, 48, 45, GROUP_BOX},
+    {WC_BUTTON, "Words", RB_WORDS, 10, STATUS_CY + 68, 39, 10, RADIO},
+    {WC_BUTTON, "Hex", RB_HEX, 10, STATUS_CY + 53, 39, 10, RADIO},
+    {WC_STATIC, "Hash Algorithm", GB_HASH, 59, STATUS_CY + 46, 64, 45, GROUP_BOX},
+    {WC_BUTTON, "MD4", RB_MD4, 73, STATUS_CY + 71, 39, 10, RADIO},
+    {WC_BUTTON, "MD5", RB_MD5, 73, STATUS_CY + 61, 39, 10, RADIO},
+    {WC_BUTTON, "SHA1", RB_SHA1, 73, STATUS_CY + 51, 39, 10, RADIO},
+    {WC_STATIC, "Append to Clipboard Copy", GB_APPEND, 7, STATUS_CY + 8, 116, 30, GROUP_BOX},
+    {WC_BUTTON, "CR", RB_CR, 9, STATUS_CY + 16, 31, 10, RADIO},
+    {WC_BUTTON, "LF", RB_LF, 46, STATUS_CY + 16, 30, 10, RADIO},
+    {WC_BUTTON, "NONE", RB_NONE, 81, STATUS_CY + 16, 39, 10, RADIO},
+    {WC_BUTTON, "Automatic Decrement", CK_AUTODECREMENT, 133, STATUS_CY + 28, 110, 10,
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
-    {WC_BUTTON, "About...", PB_ABOUT, 170, 9, 40, 14, WS_GROUP | PUSH},
-    {WC_BUTTON, "Exit", PB_EXIT, 223, 9, 40, 14, PUSH},
+    {WC_BUTTON, "About...", PB_ABOUT, 170, STATUS_CY + 9, 40, 14, WS_GROUP | PUSH},
+    {WC_BUTTON, "Exit", PB_EXIT, 223, STATUS_CY + 9, 40, 14, PUSH},
+    {WC_STATIC, "", ST_STATUS, 5, 0, 260, STATUS_CY, WS_GROUP | LABEL},
 };
 
 constexpr DLGTEMPLATE mainDialog = {
@@ -55,7 +64,7 @@ constexpr DLGTEMPLATE mainDialog = {
     .x = 50,
     .y = 50,
     .cx = 270,
-    .cy = 155,
+    .cy = STATUS_CY + 155,
     .style = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
     .frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST,
     .items = mainItems,

@@ -24,6 +24,7 @@ inline constexpr ULONG WM_INITDLG = 0x003B;
 // longer on the clipboard. While it is, WinGetMsg waits for this message
 // even when no window is shown.
 inline constexpr ULONG WM_DESTROYCLIPBOARD = 0x0059;
+inline constexpr ULONG BM_CLICK = 0x0120; // the button acts as if the user clicked it
 inline constexpr ULONG BM_QUERYCHECK = 0x0124;
 inline constexpr ULONG BM_SETCHECK = 0x0125;
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;

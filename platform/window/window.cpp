@@ -189,6 +189,11 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
         return nullptr;
     }
     switch (message) {
+    case BM_CLICK:
+        // Exactly what the user's click does: the same checks, the same
+        // notification or command, posted behind what waits.
+        coreInput().clicked(control);
+        return nullptr;
     case BM_SETCHECK: {
         if (!isCheckable(*target)) {
             return nullptr;

@@ -17,6 +17,11 @@ using platform::Key;
 
 constexpr const char *plainTitle = "OTP One-Time Passphrase Generator";
 
+// What the status line says of refused parameters.
+const std::string notAChallenge = "Enter parameters like 499 ke1234 or otp-md5 499 ke1234.";
+const std::string outOfRange = "The sequence number must be 0 to 2147483647.";
+const std::string unknownAlgorithm = "Unknown algorithm: use otp-md4, otp-md5 or otp-sha1.";
+
 // The radio buttons of each group, in template order.
 const std::vector<ULONG> displayGroup = {RB_WORDS, RB_HEX};
 const std::vector<ULONG> hashGroup = {RB_MD4, RB_MD5, RB_SHA1};
@@ -70,6 +75,7 @@ TEST_F(MainDialog, StartShowsTheStoredSettings) {
         EXPECT_EQ(text(EF_PARAMS), c.stored.params);
         EXPECT_EQ(text(EF_SECRET), "");
         EXPECT_EQ(text(EF_PASSPHRASE), "");
+        EXPECT_EQ(text(ST_STATUS), "");
         const POINTL at = desktop.position(dialog());
         EXPECT_EQ(at.x, c.stored.position.x);
         EXPECT_EQ(at.y, c.stored.position.y);
@@ -182,6 +188,7 @@ struct ComputeCase {
     const char *secret;
     const char *passphrase; // computed independently of the program
     const char *paramsAfter;
+    const char *status;
 };
 
 const ComputeCase computeCases[] = {
@@ -189,38 +196,45 @@ const ComputeCase computeCases[] = {
      {1, 0, 1, 1, {100, 100}, "499 ke1234"},
      "This is a test.",
      "BOND FOGY DRAB NE RISE MART",
-     "498 ke1234"},
+     "498 ke1234",
+     "Computed MD5 for sequence 499, as six words."},
     {"md5 words, no automatic decrement",
      {1, 0, 1, 0, {100, 100}, "499 ke1234"},
      "This is a test.",
      "BOND FOGY DRAB NE RISE MART",
-     "499 ke1234"},
+     "499 ke1234",
+     "Computed MD5 for sequence 499, as six words."},
     {"sha1 hex, automatic decrement",
      {2, 0, 0, 1, {100, 100}, "499 ke1234"},
      "This is a test.",
      "1EF4 8366 D048 73E0",
-     "498 ke1234"},
+     "498 ke1234",
+     "Computed SHA1 for sequence 499, in hex."},
     // RFC 2289's vectors, seed in lower case.
     {"md4 words",
      {0, 0, 1, 1, {100, 100}, "99 test"},
      "This is a test.",
      "NOTE OUT IBIS SINK NAVE MODE",
-     "98 test"},
+     "98 test",
+     "Computed MD4 for sequence 99, as six words."},
     {"md5 hex",
      {1, 0, 0, 0, {100, 100}, "99 test"},
      "This is a test.",
      "50FE 1962 C496 5880",
-     "99 test"},
+     "99 test",
+     "Computed MD5 for sequence 99, in hex."},
     {"sha1 words, sequence 0",
      {2, 0, 1, 1, {100, 100}, "0 alpha1"},
      "AbCdEfGhIjK",
      "LEST OR HEEL SCOT ROB SUIT",
-     "0 alpha1"},
+     "0 alpha1",
+     "Computed SHA1 for sequence 0, as six words."},
     {"sequence 1 is not lowered",
      {0, 0, 1, 1, {100, 100}, "1 correct"},
      "OTP's are good",
      "GIST AMOS MOOT AIDS FOOD SEEM",
-     "1 correct"},
+     "1 correct",
+     "Computed MD4 for sequence 1, as six words."},
 };
 
 TEST_F(MainDialog, ComputeShowsThePassphraseAndEmptiesTheSecret) {
@@ -233,6 +247,7 @@ TEST_F(MainDialog, ComputeShowsThePassphraseAndEmptiesTheSecret) {
         click(PB_COMPUTE);
         EXPECT_EQ(text(EF_PASSPHRASE), c.passphrase);
         EXPECT_EQ(text(EF_PARAMS), c.paramsAfter);
+        EXPECT_EQ(text(ST_STATUS), c.status);
         EXPECT_EQ(text(EF_SECRET), "");
         EXPECT_EQ(desktop.text(item(EF_SECRET)), "");
         EXPECT_FALSE(quit);
@@ -251,19 +266,122 @@ TEST_F(MainDialog, AutomaticDecrementWalksDownTheSequence) {
     EXPECT_EQ(text(EF_PARAMS), "497 ke1234");
 }
 
-TEST_F(MainDialog, ARejectedComputationOnlyEmptiesTheSecret) {
+// A server's line: Compute first does what a click on the algorithm's
+// button does (checks it, stores the choice, retitles the window), then
+// computes with the seed in lower case. The passphrases are RFC 2289's.
+TEST_F(MainDialog, ComputeOnAServerLineChoosesItsAlgorithm) {
+    const struct {
+        const char *name;
+        StoredSettings stored;
+        const char *secret;
+        const char *passphrase;
+        const char *hash; // check states of MD4, MD5, SHA1 afterwards
+        std::uint32_t hashAlg;
+        const char *title;
+        const char *paramsAfter;
+        const char *status;
+    } cases[] = {
+        {"md5 from sha1, automatic decrement",
+         {2, 0, 1, 1, {100, 100}, "otp-md5 99 TeSt ext"},
+         "This is a test.",
+         "BAIL TUFT BITS GANG CHEF THY",
+         "0 1 0",
+         1,
+         "OTP One-Time Passphrase Generator [MD5]",
+         "otp-md5 98 TeSt ext",
+         "Computed MD5 for sequence 99, as six words."},
+        {"sha1 in upper case with the prompt, hex",
+         {0, 0, 0, 0, {100, 100}, "OTP-SHA1 99 AlPhA1 ext, Response: "},
+         "AbCdEfGhIjK",
+         "27BC 7103 5AAF 3DC6",
+         "0 0 1",
+         2,
+         "OTP One-Time Passphrase Generator [SHA1]",
+         "OTP-SHA1 99 AlPhA1 ext, Response: ",
+         "Computed SHA1 for sequence 99, in hex."},
+        {"md4, sequence 1 stays",
+         {1, 0, 1, 1, {100, 100}, "otp-md4 1 Correct ext"},
+         "OTP's are good",
+         "GIST AMOS MOOT AIDS FOOD SEEM",
+         "1 0 0",
+         0,
+         "OTP One-Time Passphrase Generator [MD4]",
+         "otp-md4 1 Correct ext",
+         "Computed MD4 for sequence 1, as six words."},
+        {"the algorithm already chosen still retitles",
+         {1, 0, 1, 0, {100, 100}, "otp-md5 0 TEST"},
+         "This is a test.",
+         "INCH SEA ANNE LONG AHEM TOUR",
+         "0 1 0",
+         1,
+         "OTP One-Time Passphrase Generator [MD5]",
+         "otp-md5 0 TEST",
+         "Computed MD5 for sequence 0, as six words."},
+        {"a stored algorithm out of range is replaced",
+         {7, 0, 1, 1, {100, 100}, "otp-md4 0 TeSt"},
+         "This is a test.",
+         "ROME MUG FRED SCAN LIVE LACE",
+         "1 0 0",
+         0,
+         "OTP One-Time Passphrase Generator [MD4]",
+         "otp-md4 0 TeSt",
+         "Computed MD4 for sequence 0, as six words."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeProfile(c.stored);
+        start();
+        type(EF_SECRET, c.secret);
+        const std::size_t before = seen().size();
+        click(PB_COMPUTE);
+        EXPECT_EQ(text(EF_PASSPHRASE), c.passphrase);
+        EXPECT_EQ(groupStates(hashGroup), c.hash);
+        EXPECT_EQ(appSettings->getHashAlg(), c.hashAlg);
+        EXPECT_EQ(desktop.title(dialog()), c.title);
+        EXPECT_EQ(text(EF_PARAMS), c.paramsAfter);
+        EXPECT_EQ(text(ST_STATUS), c.status);
+        EXPECT_EQ(text(EF_SECRET), "");
+        // The choice arrives as the button's own notification.
+        const ULONG button = c.hashAlg == 0 ? RB_MD4 : c.hashAlg == 1 ? RB_MD5 : RB_SHA1;
+        EXPECT_EQ(
+            std::vector<Seen>(seen().begin() + static_cast<std::ptrdiff_t>(before), seen().end()),
+            (std::vector<Seen>{{WM_COMMAND, PB_COMPUTE},
+                               {WM_CONTROL, static_cast<USHORT>(button)}}));
+        // And the profile keeps it.
+        click(PB_EXIT);
+        ASSERT_TRUE(quit);
+        finish();
+        quit = false;
+        StoredSettings stored = c.stored;
+        stored.hashAlg = c.hashAlg;
+        stored.params = c.paramsAfter;
+        EXPECT_EQ(profileFile(), profileText(stored));
+    }
+}
+
+// A refusal says why in the status line and empties the secret and the
+// passphrase fields; nothing else changes, not even with automatic
+// decrement, and a refused server line chooses no algorithm.
+TEST_F(MainDialog, ARefusedComputationSaysWhyAndEmptiesThePassphrase) {
     const struct {
         const char *name;
         std::uint32_t hashAlg;
         const char *params;
+        std::string status;
     } cases[] = {
-        {"empty parameters", 1, ""},
-        {"no sequence number", 1, "ke1234"},
-        {"no seed", 1, "499"},
-        {"seed before number", 1, "ke1234 499"},
-        {"negative sequence", 1, "-1 ke1234"},
-        {"sequence beyond 31 bits", 1, "2147483648 ke1234"},
-        {"no algorithm of that number", 7, "499 ke1234"},
+        {"empty parameters", 1, "", notAChallenge},
+        {"no sequence number", 1, "ke1234", notAChallenge},
+        {"no seed", 1, "499", notAChallenge},
+        {"seed before number", 1, "ke1234 499", notAChallenge},
+        {"negative sequence", 1, "-1 ke1234", outOfRange},
+        {"sequence beyond 31 bits", 1, "2147483648 ke1234", outOfRange},
+        {"no algorithm of that number", 7, "499 ke1234",
+         "Unknown stored algorithm: click MD4, MD5 or SHA1."},
+        {"server line, unknown algorithm", 2, "otp-sha256 499 ke1234", unknownAlgorithm},
+        {"server line, another unknown", 2, "otp-md6 499 ke1234 ext", unknownAlgorithm},
+        {"server line without a seed", 2, "otp-md5 499", notAChallenge},
+        {"server line out of range", 2, "otp-md5 2147483648 ke1234", outOfRange},
+        {"server line, negative", 2, "otp-md5 -5 ke1234", outOfRange},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,10 +389,15 @@ TEST_F(MainDialog, ARejectedComputationOnlyEmptiesTheSecret) {
         start();
         setText(EF_PASSPHRASE, "EARLIER PASSPHRASE");
         type(EF_SECRET, "This is a test.");
+        const std::size_t before = seen().size();
         click(PB_COMPUTE);
         EXPECT_EQ(text(EF_SECRET), "");
-        EXPECT_EQ(text(EF_PASSPHRASE), "EARLIER PASSPHRASE");
+        EXPECT_EQ(text(EF_PASSPHRASE), "");
         EXPECT_EQ(text(EF_PARAMS), c.params);
+        EXPECT_EQ(text(ST_STATUS), c.status);
+        EXPECT_EQ(appSettings->getHashAlg(), c.hashAlg);
+        EXPECT_EQ(desktop.title(dialog()), plainTitle);
+        EXPECT_EQ(seen().size(), before + 1) << "only the command itself";
         finish();
     }
 }
@@ -287,12 +410,15 @@ TEST_F(MainDialog, CopyPutsTheEditedPassphraseWithItsLineEnd) {
         std::uint32_t stored; // appendStr at start
         ULONG click;          // 0: none
         const char *expected;
+        const char *status;
     } cases[] = {
-        {"nothing", 1, RB_NONE, "EDITED WORDS"},
-        {"carriage return", 0, RB_CR, "EDITED WORDS\r"},
-        {"line feed", 0, RB_LF, "EDITED WORDS\n"},
-        {"stored line feed", 2, 0, "EDITED WORDS\n"},
-        {"stored value out of range", 7, 0, "EDITED WORDS"},
+        {"nothing", 1, RB_NONE, "EDITED WORDS", "Copied the passphrase, with no line end."},
+        {"carriage return", 0, RB_CR, "EDITED WORDS\r",
+         "Copied the passphrase and a carriage return."},
+        {"line feed", 0, RB_LF, "EDITED WORDS\n", "Copied the passphrase and a line feed."},
+        {"stored line feed", 2, 0, "EDITED WORDS\n", "Copied the passphrase and a line feed."},
+        {"stored value out of range", 7, 0, "EDITED WORDS",
+         "Copied the passphrase, with no line end."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,27 +431,55 @@ TEST_F(MainDialog, CopyPutsTheEditedPassphraseWithItsLineEnd) {
         type(EF_PASSPHRASE, " WORDS");    // and the user's edit
         click(PB_COPY);
         EXPECT_EQ(desktop.clipboardContents(), std::optional<std::string>(c.expected));
+        EXPECT_EQ(text(ST_STATUS), c.status);
         finish();
     }
 }
 
+// A copy that cannot be made leaves what the clipboard held, and says why.
+TEST_F(MainDialog, ACopyOfNothingOrWithoutMemoryKeepsTheClipboard) {
+    storeProfile(StoredSettings{1, 2, 1, 0, {100, 100}, "499 ke1234"});
+    start();
+    desktop.setClipboardText("the user's own text");
+    click(PB_COPY); // no passphrase yet
+    EXPECT_EQ(text(ST_STATUS), "No passphrase to copy: compute one first.");
+    EXPECT_EQ(desktop.clipboardContents(), std::optional<std::string>("the user's own text"));
+
+    setText(EF_PASSPHRASE, "BOND FOGY DRAB NE RISE MART");
+    desktop.failNextSharedAllocation();
+    click(PB_COPY);
+    EXPECT_EQ(text(ST_STATUS), "Not enough memory to copy the passphrase.");
+    EXPECT_EQ(desktop.clipboardContents(), std::optional<std::string>("the user's own text"));
+
+    click(PB_COPY);
+    EXPECT_EQ(text(ST_STATUS), "Copied the passphrase and a line feed.");
+    EXPECT_EQ(desktop.clipboardContents(),
+              std::optional<std::string>("BOND FOGY DRAB NE RISE MART\n"));
+}
+
 TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
     const std::string long200(200, 'k');
+    const std::string fetched = "Fetched the parameters from the clipboard.";
+    const std::string noText = "The clipboard holds no text; nothing was fetched.";
     const struct {
         const char *name;
         void (*fill)(platform::HeadlessBackend &, const std::string &);
         std::string clipboard;
         std::string expected;
+        std::string status;
     } cases[] = {
-        {"text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "12 abc", "12 abc"},
+        {"text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "12 abc", "12 abc",
+         fetched},
         {"longer than the field", [](auto &d, const std::string &t) { d.setClipboardText(t); },
-         "9 " + long200, ("9 " + long200).substr(0, 127)},
+         "9 " + long200, ("9 " + long200).substr(0, 127), fetched},
         {"empty text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "",
-         "499 ke1234"},
-        {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234"},
+         "499 ke1234", noText},
+        {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234",
+         noText},
         {"another format", [](auto &d, const std::string &) { d.setClipboardOtherFormat(); }, "",
-         "499 ke1234"},
-        {"refused", [](auto &d, const std::string &) { d.refuseClipboard(); }, "", "499 ke1234"},
+         "499 ke1234", noText},
+        {"refused", [](auto &d, const std::string &) { d.refuseClipboard(); }, "", "499 ke1234",
+         noText},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,8 +489,29 @@ TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
         c.fill(desktop, c.clipboard);
         click(PB_FETCH);
         EXPECT_EQ(text(EF_PARAMS), c.expected);
+        EXPECT_EQ(text(ST_STATUS), c.status);
         finish();
     }
+}
+
+// The whole login: a server's line on the clipboard, fetched, computed
+// without editing, copied; the response is RFC 2289's for the seed in
+// lower case.
+TEST_F(MainDialog, AServerLineFromTheClipboardNeedsNoEditing) {
+    storeProfile(StoredSettings{0, 1, 1, 1, {100, 100}, "12 old"});
+    start();
+    desktop.setClipboardText("otp-md5 99 TeSt ext, Response: \r\n");
+    click(PB_FETCH);
+    EXPECT_EQ(text(EF_PARAMS), "otp-md5 99 TeSt ext, Response: \r\n");
+    type(EF_SECRET, "This is a test.");
+    click(PB_COMPUTE);
+    EXPECT_EQ(text(ST_STATUS), "Computed MD5 for sequence 99, as six words.");
+    EXPECT_EQ(text(EF_PARAMS), "otp-md5 98 TeSt ext, Response: \r\n");
+    click(PB_COPY);
+    EXPECT_EQ(desktop.clipboardContents(),
+              std::optional<std::string>("BAIL TUFT BITS GANG CHEF THY\r"));
+    EXPECT_EQ(checked(RB_MD5), 1);
+    EXPECT_EQ(desktop.title(dialog()), "OTP One-Time Passphrase Generator [MD5]");
 }
 
 // ------------------------------------------------------------------ input

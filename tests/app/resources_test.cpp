@@ -56,6 +56,34 @@ TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
     }
 }
 
+// The status line runs along the bottom of the main dialog, under every
+// other control and as wide as all of them together.
+TEST(Resources, TheStatusLineLiesUnderEveryOtherControl) {
+    const DLGTEMPLATE *dialog = findDialog(DLG_MAIN);
+    ASSERT_NE(dialog, nullptr);
+    const DLGTITEM *status = nullptr;
+    for (ULONG i = 0; i < dialog->itemCount; ++i) {
+        if (dialog->items[i].id == static_cast<LONG>(ST_STATUS)) {
+            status = &dialog->items[i];
+        }
+    }
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->windowClass, WC_STATIC);
+    EXPECT_EQ(status->style & SS_KIND_MASK, SS_TEXT);
+    EXPECT_EQ(status->style & WS_TABSTOP, 0u);
+    EXPECT_STREQ(status->text, "");
+    for (ULONG i = 0; i < dialog->itemCount; ++i) {
+        const DLGTITEM &item = dialog->items[i];
+        if (&item == status) {
+            continue;
+        }
+        SCOPED_TRACE(std::string("control \"") + item.text + "\"");
+        EXPECT_GE(item.y, status->y + status->cy);
+        EXPECT_LE(status->x, item.x);
+        EXPECT_GE(status->x + status->cx, item.x + item.cx);
+    }
+}
+
 TEST(Resources, TheAboutBoxNamesTheProgramIcon) {
     const DLGTEMPLATE *about = findDialog(DLG_ABOUT);
     ASSERT_NE(about, nullptr);

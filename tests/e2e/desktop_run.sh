@@ -130,32 +130,39 @@ wait_for_exit() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
+# The main dialog's template: 270 units wide, and 155 high above the
+# status line along its bottom, which is status_cy high.
+status_cy=16
+dialog_cx=270
+dialog_cy=$((status_cy + 155))
+
 # Clicks a control given by its template rectangle (dialog units from the
-# lower-left corner of a 270 x 155 dialog): at (dx, dy) units into it from
-# its left edge and its vertical middle. The pixels follow the window's
-# real size, so any font works.
+# dialog's lower-left corner): at (dx, dy) units into it from its left
+# edge and its vertical middle. The pixels follow the window's real size,
+# so any font works.
 click() {
     local x=$1 y=$2 cy=$3 dx=$4
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    local px=$(((x + dx) * WIDTH / 270))
-    local py=$(((155 - y - cy / 2) * HEIGHT / 155))
+    local px=$(((x + dx) * WIDTH / dialog_cx))
+    local py=$(((dialog_cy - y - cy / 2) * HEIGHT / dialog_cy))
     xdotool mousemove --window "$window" "$px" "$py" click 1
     sleep 0.1
 }
 
 # The controls of the main dialog: x, y, cy and where to click in them.
-params() { click 103 138 8 20; }
-secret() { click 103 122 8 20; }
-compute() { click 132 77 14 60; }
-copy() { click 132 60 14 60; }
-fetch() { click 132 44 14 60; }
-words() { click 10 68 10 3; }
-hex() { click 10 53 10 3; }
-md5() { click 73 61 10 3; }
-sha1() { click 73 51 10 3; }
-cr() { click 9 16 10 3; }
-lf() { click 46 16 10 3; }
-none() { click 81 16 10 3; }
+params() { click 103 $((status_cy + 138)) 8 20; }
+secret() { click 103 $((status_cy + 122)) 8 20; }
+compute() { click 132 $((status_cy + 77)) 14 60; }
+copy() { click 132 $((status_cy + 60)) 14 60; }
+fetch() { click 132 $((status_cy + 44)) 14 60; }
+words() { click 10 $((status_cy + 68)) 10 3; }
+hex() { click 10 $((status_cy + 53)) 10 3; }
+md5() { click 73 $((status_cy + 61)) 10 3; }
+sha1() { click 73 $((status_cy + 51)) 10 3; }
+cr() { click 9 $((status_cy + 16)) 10 3; }
+lf() { click 46 $((status_cy + 16)) 10 3; }
+none() { click 81 $((status_cy + 16)) 10 3; }
+autodecrement() { click 133 $((status_cy + 28)) 10 3; }
 
 type_text() {
     xdotool type --delay 15 -- "$1"
@@ -272,4 +279,71 @@ wait_for_exit
 [ "$(grep '^POINT=' "$profile")" = "$position" ] ||
     fail "position changed over a run: $position, then $(grep '^POINT=' "$profile")"
 echo "desktop_run: position round trip and close button: ok"
+
+# ------------------------------------------------ challenges from servers
+
+# A server prints its challenge with the algorithm first, and another
+# program puts the whole line on the clipboard. Fetch and Compute take it
+# without editing: the line picks its algorithm (title, button, profile)
+# and its seed is lower-cased, so RFC 2289's values come out of the seeds
+# as the RFC prints them.
+
+# Offers text on the clipboard from another program, as a terminal does.
+offer_clipboard() {
+    printf '%s' "$1" | xclip -quiet -selection clipboard > "$scratch/xclip.log" 2>&1 &
+    xclip_pid=$!
+    printf '%s' "$1" > "$scratch/challenge"
+    wait_until 10 clipboard_is "$scratch/challenge" || fail "xclip did not fill the clipboard"
+}
+
+expect_title() {
+    local got
+    got=$(xdotool getwindowname "$window")
+    [ "$got" = "$title [$2]" ] || fail "$1: the title reads \"$got\""
+}
+
+# The profile says SHA1 from the first run; the line says MD5.
+start_program
+words
+lf
+autodecrement
+offer_clipboard $'otp-md5 99 TeSt ext, Response: \n'
+fetch
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "otp-md5 line, words + LF" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+xclip_pid=''
+expect_title "otp-md5 line" MD5
+
+# The choice stays: a plain challenge typed next is computed with MD5.
+params
+xdotool key ctrl+a
+type_text '0 test'
+secret
+type_text 'This is a test.'
+compute
+copy
+expect_clipboard "plain line after it, MD5" "$(vector MD5 'This is a test\.' TeSt 0 words)"$'\n'
+
+# An upper-case prefix, a mixed-case seed, hex with CR.
+hex
+cr
+offer_clipboard 'OTP-SHA1 99 AlPhA1 ext'
+fetch
+secret
+type_text 'AbCdEfGhIjK'
+compute
+copy
+expect_clipboard "OTP-SHA1 line, hex + CR" "$(vector SHA1 AbCdEfGhIjK alpha1 99 hex)"$'\r'
+xclip_pid=''
+expect_title "OTP-SHA1 line" SHA1
+
+xdotool key Escape
+wait_for_exit
+grep -qx 'HashAlg=data:02000000' "$profile" || fail "profile: the line's algorithm is not stored"
+grep -qx 'Params=text:OTP-SHA1 98 AlPhA1 ext' "$profile" ||
+    fail "profile: parameters are $(grep '^Params=' "$profile")"
+echo "desktop_run: challenges from servers: ok"
 echo "desktop_run: 1 passed, 0 failed"

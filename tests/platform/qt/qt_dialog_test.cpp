@@ -117,6 +117,7 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
         {CK_AUTODECREMENT, "QCheckBox", "Automatic Decrement"},
         {PB_ABOUT, "QPushButton", "About..."},
         {PB_EXIT, "QPushButton", "Exit"},
+        {ST_STATUS, "QLabel", ""},
     };
     for (const Case &c : cases) {
         QWidget *control = item(c.id);
@@ -131,10 +132,12 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
             shown = box->title();
         } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
             shown = field->text();
+        } else if (auto *label = qobject_cast<QLabel *>(control)) {
+            shown = label->text();
         }
         EXPECT_EQ(shown, QString(c.text)) << "control " << c.id;
     }
-    EXPECT_EQ(frame->findChildren<QLabel *>().size(), 3) << "the three labels";
+    EXPECT_EQ(frame->findChildren<QLabel *>().size(), 4) << "the three labels, the status line";
     EXPECT_EQ(itemAs<QLineEdit>(EF_SECRET)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(itemAs<QLineEdit>(EF_PARAMS)->echoMode(), QLineEdit::Normal);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));

@@ -109,6 +109,39 @@ TEST_F(ControlsTest, APlainRadioButtonOnlyNotifies) {
     EXPECT_EQ(messages(), Strings{"WM_CONTROL 114 code 1"});
 }
 
+// BM_CLICK is the user's click sent by the program: the same checks, the
+// same messages in the same order, and nothing where a click does nothing.
+TEST_F(ControlsTest, BmClickDoesWhatAClickDoes) {
+    const LONG clicks[] = {RB_B, CK_OPT, RB_C,      PB_GO,    RB_PLAIN, CK_OPT,
+                           RB_Y, PB_OFF, PB_HIDDEN, ST_LABEL, EF_NAME,  RB_C};
+    const auto run = [&](HWND target, bool byMessage) {
+        messages().clear();
+        Strings states;
+        for (const LONG id : clicks) {
+            if (byMessage) {
+                EXPECT_EQ(
+                    WinSendDlgItemMsg(target, static_cast<ULONG>(id), BM_CLICK, nullptr, nullptr),
+                    nullptr);
+            } else {
+                desktop.click(item(target, id));
+            }
+            std::string state;
+            for (const LONG check : {RB_A, RB_B, RB_C, RB_X, RB_Y, CK_OPT, RB_PLAIN}) {
+                state += std::to_string(queryCheck(target, check)) +
+                         std::to_string(desktop.checkState(item(target, check)));
+            }
+            states.push_back(state);
+        }
+        pump();
+        states.insert(states.end(), messages().begin(), messages().end());
+        return states;
+    };
+    const Strings byUser = run(dialog, false);
+    const Strings byMessage = run(load(DLG_FORM), true);
+    EXPECT_EQ(byMessage, byUser);
+    EXPECT_EQ(byUser.size(), std::size(clicks) + 8) << "eight clicks that do something";
+}
+
 TEST_F(ControlsTest, StaticsGroupBoxesAndIconsOnlyShow) {
     for (const LONG id : {ST_LABEL, GB_ONE, ST_ICON}) {
         desktop.click(item(dialog, id));

@@ -1,0 +1,104 @@
+#include "engine/challenge.h"
+
+#include "base/c_locale.h"
+#include "base/decimal.h"
+#include "engine/otp_compute.h"
+
+namespace {
+
+// Whether text begins with prefix, letters compared without regard to case.
+bool starts_with_letters(const char *text, const char *prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (base::to_lower(*text) != base::to_lower(*prefix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of the first row of algorithm_table that equals the length
+// characters at word without regard to case; the table lists each name in
+// upper case first. Null when no row does.
+const char *algorithm_named(const char *word, std::size_t length) {
+    for (const AlgorithmEntry *row = algorithm_table; row->name != nullptr; ++row) {
+        std::size_t i = 0;
+        while (i < length && row->name[i] != '\0' &&
+               base::to_lower(row->name[i]) == base::to_lower(word[i])) {
+            ++i;
+        }
+        if (i == length && row->name[i] == '\0') {
+            return row->name;
+        }
+    }
+    return nullptr;
+}
+
+bool ends_seed(char c, bool named) {
+    return c == '\0' || base::is_space(c) || (named && c == ',');
+}
+
+} // namespace
+
+ChallengeError parse_challenge(const char *text, Challenge &challenge) {
+    Challenge read;
+    const char *at = base::skip_space(text);
+
+    if (starts_with_letters(at, "otp-")) {
+        const char *name = at + 4;
+        at = name;
+        while (*at != '\0' && !base::is_space(*at)) {
+            ++at;
+        }
+        read.algorithm = algorithm_named(name, static_cast<std::size_t>(at - name));
+        if (read.algorithm == nullptr) {
+            return ChallengeError::algorithm;
+        }
+        at = base::skip_space(at);
+    }
+
+    const char *number = at;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') {
+        ++at;
+    }
+    if (!base::is_digit(*at)) {
+        return ChallengeError::form;
+    }
+    std::uint64_t sequence = 0;
+    at = base::scan_decimal(at, INT32_MAX, sequence);
+    if (at == nullptr || (negative && sequence != 0)) {
+        return ChallengeError::range;
+    }
+    read.sequence = static_cast<std::int32_t>(sequence);
+    read.numberOffset = static_cast<std::size_t>(number - text);
+    read.numberLength = static_cast<std::size_t>(at - number);
+
+    const bool named = read.algorithm != nullptr;
+    at = base::skip_space(at);
+    std::size_t length = 0;
+    for (; !ends_seed(*at, named); ++at) {
+        if (length < Challenge::seedSize - 1) {
+            read.seed[length++] = named ? base::to_lower(*at) : *at;
+        }
+    }
+    if (length == 0) {
+        return ChallengeError::form;
+    }
+    read.seed[length] = '\0';
+    challenge = read;
+    return ChallengeError::none;
+}
+
+const char *challenge_error_text(ChallengeError error) {
+    switch (error) {
+    case ChallengeError::none:
+        break;
+    case ChallengeError::form:
+        return "Enter parameters like 499 ke1234 or otp-md5 499 ke1234.";
+    case ChallengeError::range:
+        return "The sequence number must be 0 to 2147483647.";
+    case ChallengeError::algorithm:
+        return "Unknown algorithm: use otp-md4, otp-md5 or otp-sha1.";
+    }
+    return "";
+}
