@@ -98,14 +98,14 @@ void setVisible(HWND window, bool visible) {
     }
 }
 
-void setFocus(HWND control) {
+void setFocus(HWND control, FocusReason reason) {
     Window *target = findControl(control);
     Window *frame = frameOf(control);
     if (target == nullptr || frame == nullptr) {
         return;
     }
     frame->focus = control;
-    core().backend->setFocus(control);
+    core().backend->setFocus(control, reason);
 }
 
 void activate(HWND frame) {
@@ -116,7 +116,7 @@ void activate(HWND frame) {
     core().active = frame;
     core().backend->activateFrame(frame);
     if (target->focus != NULLHANDLE) {
-        core().backend->setFocus(target->focus);
+        core().backend->setFocus(target->focus, FocusReason::Other);
     }
 }
 
@@ -355,7 +355,7 @@ BOOL WinSetFocus(HWND desktop, HWND window) {
             core().active = frame;
             core().backend->activateFrame(frame);
         }
-        setFocus(window);
+        setFocus(window, FocusReason::Other);
     }
     return TRUE;
 }
