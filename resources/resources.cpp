@@ -26,7 +26,8 @@ constexpr ULONG CENTRED = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_TOP;
 constexpr SHORT STATUS_CY = 16;
 
 // Template order is the tab order. Each group box starts the group of the
-// radio buttons that follow it. The status line takes no focus.
+// radio buttons that follow it, which the arrow keys move through. Enter
+// presses the BS_DEFAULT button, Compute. The status line takes no focus.
 constexpr DLGTITEM mainItems[] = {
     // class, text, id, x, y, cx, cy, style
     {WC_STATIC, "Enter OTP Parameters:", NO_ID, 5, STATUS_CY + 137, 89, 11, WS_GROUP | LABEL},
@@ -37,7 +38,7 @@ constexpr DLGTITEM mainItems[] = {
     {WC_ENTRYFIELD, "", EF_SECRET, 103, STATUS_CY + 122, 154, 8, ENTRY | ES_UNREADABLE},
     {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, STATUS_CY + 104, 154, 8, ENTRY},
     {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, STATUS_CY + 77, 133, 14,
-     WS_GROUP | PUSH},
+     WS_GROUP | PUSH | BS_DEFAULT},
     {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, STATUS_CY + 60, 133, 14, PUSH},
     {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, STATUS_CY + 44, 133, 14, PUSH},
     {WC_STATIC, "Display As", GB_DISPLAY, 6, STATUS_CY + 46, 48, 45, GROUP_BOX},
@@ -77,7 +78,7 @@ constexpr DLGTITEM aboutItems[] = {
     {WC_STATIC, "One-Time Passphrase Generator", NO_ID, 24, 108, 161, 12, CENTRED},
     {WC_STATIC, "Derived from an RFC 2289 OTP calculator", NO_ID, 23, 65, 163, 12, CENTRED},
     {WC_STATIC, "Digests: RFC 1320, RFC 1321, FIPS 180-1", NO_ID, 10, 53, 189, 12, CENTRED},
-    {WC_BUTTON, "OK", DID_OK, 84, 7, 40, 14, PUSH},
+    {WC_BUTTON, "OK", DID_OK, 84, 7, 40, 14, PUSH | BS_DEFAULT},
     {WC_STATIC, "#3" /* ICON_APP */, ICON_APP, 93, 84, 23, 20, WS_VISIBLE | WS_GROUP | SS_ICON},
     {WC_STATIC, "This version: the VORLIX developers", ST_ABOUT_CREDIT, 10, 26, 188, 12, CENTRED},
     {WC_STATIC, "OS/2 GUI: 1.1.0.1 29-Sep-1997", ST_ABOUT_VERSION, 41, 42, 127, 8, CENTRED},

@@ -49,7 +49,16 @@ struct ControlInfo {
     const ICONRESOURCE *icon; // SS_ICON statics: the icon, else null
 };
 
-enum class Key { Escape, Enter, Tab, BackTab };
+// The keys of a dialog. A backend reports the arrow keys only while a
+// button has the focus: in an entry field they move the caret, which is
+// the field's own business.
+enum class Key { Escape, Enter, Tab, BackTab, Up, Down, Left, Right };
+
+// Why a control gets the focus. Focus that the keyboard moved, forward
+// (Tab, Down, Right) or backward (Shift+Tab, Up, Left), is always drawn;
+// focus given any other way (a click, the program, the frame's
+// activation) is drawn as the desktop's style decides.
+enum class FocusReason { Other, KeyboardForward, KeyboardBackward };
 
 // The core's side: every input a backend sees is turned into one of these
 // calls, in the order the user acted. The core decides what an input does
@@ -57,9 +66,10 @@ enum class Key { Escape, Enter, Tab, BackTab };
 // the backend the resulting state: after a click on a check box or radio
 // button it sets the check states of every button it touched, after an
 // edit it sets the text again when it differs from the one reported (cut
-// to the limit, or refused). Tab and BackTab move the focus through the
-// core, which calls setFocus. These calls may come while the backend is
-// inside waitForInput.
+// to the limit, or refused). The keys of a dialog move the focus through
+// the core, which calls setFocus, and press buttons as clicks do; a
+// backend leaves Space on a button to the button, which reports a click.
+// These calls may come while the backend is inside waitForInput.
 class InputSink {
   public:
     virtual void clicked(HWND control) = 0;
@@ -102,7 +112,7 @@ class Backend {
     virtual void setCheckState(HWND control, int state) = 0;
     // An entry field's text limit changed (EM_SETTEXTLIMIT).
     virtual void setTextLimit(HWND control, ULONG limit) = 0;
-    virtual void setFocus(HWND control) = 0;
+    virtual void setFocus(HWND control, FocusReason reason) = 0;
     virtual void activateFrame(HWND frame) = 0;
 
     // Blocks until the user has acted at least once and reports what the

@@ -189,7 +189,7 @@ HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
         return NULLHANDLE;
     }
     if (handled == nullptr && findControl(focus) != nullptr) {
-        setFocus(focus);
+        setFocus(focus, FocusReason::Other);
     }
     if ((spec.style & WS_VISIBLE) != 0 && !findFrame(frame)->dismissed) {
         setVisible(frame, true);

@@ -84,14 +84,14 @@ void setVisible(HWND window, bool visible) {
     }
 }
 
-void setFocus(HWND control) {
+void setFocus(HWND control, FocusReason reason) {
     Window *target = findControl(control);
     Window *frame = frameOf(control);
     if (target == nullptr || frame == nullptr) {
         return;
     }
     frame->focus = control;
-    core().backend->setFocus(control);
+    core().backend->setFocus(control, reason);
 }
 
 void activate(HWND frame) {
@@ -102,7 +102,7 @@ void activate(HWND frame) {
     core().active = frame;
     core().backend->activateFrame(frame);
     if (target->focus != NULLHANDLE) {
-        core().backend->setFocus(target->focus);
+        core().backend->setFocus(target->focus, FocusReason::Other);
     }
 }
 
@@ -346,7 +346,7 @@ BOOL WinSetFocus(HWND desktop, HWND window) {
             core().active = frame;
             core().backend->activateFrame(frame);
         }
-        setFocus(window);
+        setFocus(window, FocusReason::Other);
     }
     return TRUE;
 }

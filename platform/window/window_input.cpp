@@ -5,6 +5,7 @@
 #include "platform/window/window_state.h"
 
 #include <algorithm>
+#include <span>
 
 namespace platform {
 namespace {
@@ -19,30 +20,77 @@ void postCommand(HWND frame, LONG id, USHORT source) {
                 MPFROM2SHORT(source, FALSE));
 }
 
-// Checks a radio button and clears every other radio button of its group,
-// which runs from the nearest WS_GROUP control at or before it to the
-// next WS_GROUP control.
-void checkInGroup(HWND button) {
-    const std::vector<HWND> &controls = frameOf(button)->controls;
-    const auto startsGroup = [](HWND control) {
-        return (findWindow(control)->style & WS_GROUP) != 0;
+bool isPushButton(const Window &window) {
+    return window.windowClass == WC_BUTTON && (window.style & BS_KIND_MASK) == BS_PUSHBUTTON;
+}
+
+bool isRadioButton(const Window &window) {
+    const ULONG kind = window.style & BS_KIND_MASK;
+    return window.windowClass == WC_BUTTON &&
+           (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+}
+
+// Buttons and entry fields take the focus while they are enabled and
+// shown; statics, group boxes and icons never do.
+bool takesFocus(const Window &window) {
+    return (window.windowClass == WC_BUTTON || window.windowClass == WC_ENTRYFIELD) &&
+           window.enabled && window.visible;
+}
+
+// The controls of the group that control belongs to, in template order:
+// from the nearest WS_GROUP control at or before it up to the next one.
+std::span<const HWND> groupOf(const Window &frame, HWND control) {
+    const std::vector<HWND> &controls = frame.controls;
+    const auto startsGroup = [](HWND member) {
+        return (findWindow(member)->style & WS_GROUP) != 0;
     };
-    std::size_t first = static_cast<std::size_t>(
-        std::find(controls.begin(), controls.end(), button) - controls.begin());
-    while (first > 0 && !startsGroup(controls[first])) {
+    const auto at = std::find(controls.begin(), controls.end(), control);
+    if (at == controls.end()) {
+        return {};
+    }
+    auto first = at;
+    while (first != controls.begin() && !startsGroup(*first)) {
         --first;
     }
-    for (std::size_t i = first; i < controls.size(); ++i) {
-        if (i > first && startsGroup(controls[i])) {
-            break;
-        }
-        const Window *member = findWindow(controls[i]);
-        const ULONG kind = member->style & BS_KIND_MASK;
-        if (member->windowClass == WC_BUTTON &&
-            (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON)) {
-            setCheck(controls[i], controls[i] == button ? 1 : 0);
+    auto last = at + 1;
+    while (last != controls.end() && !startsGroup(*last)) {
+        ++last;
+    }
+    return {first, last};
+}
+
+// Checks a radio button and clears every other radio button of its group.
+void checkInGroup(HWND button) {
+    for (const HWND member : groupOf(*frameOf(button), button)) {
+        if (isRadioButton(*findWindow(member))) {
+            setCheck(member, member == button ? 1 : 0);
         }
     }
+}
+
+// What a click does to a button that takes input.
+void press(HWND control, const Window &button) {
+    switch (button.style & BS_KIND_MASK) {
+    case BS_PUSHBUTTON:
+        postCommand(button.frame, button.id, CMDSRC_PUSHBUTTON);
+        break;
+    case BS_AUTOCHECKBOX:
+        setCheck(control, button.check == 0 ? 1 : 0);
+        notify(button, control);
+        break;
+    case BS_AUTORADIOBUTTON:
+        checkInGroup(control);
+        notify(button, control);
+        break;
+    default: // plain check boxes and radio buttons: the owner decides
+        core().backend->setCheckState(control, button.check);
+        notify(button, control);
+        break;
+    }
+}
+
+FocusReason keyboardReason(bool forward) {
+    return forward ? FocusReason::KeyboardForward : FocusReason::KeyboardBackward;
 }
 
 void moveFocus(HWND frame, bool forward) {
@@ -64,14 +112,44 @@ void moveFocus(HWND frame, bool forward) {
             break;
         }
     }
-    setFocus(stops[next]);
+    setFocus(stops[next], keyboardReason(forward));
 }
 
-HWND defaultButton(const Window &frame) {
+// Moves the focus from the focused button to the next (or previous)
+// control of its group that takes the focus, wrapping at the group's
+// ends; a radio button reached this way is pressed as a click would.
+void moveInGroup(const Window &frame, bool forward) {
+    const Window *focused = findControl(frame.focus);
+    if (focused == nullptr || focused->windowClass != WC_BUTTON) {
+        return;
+    }
+    const std::span<const HWND> group = groupOf(frame, frame.focus);
+    const std::size_t count = group.size();
+    const auto at = static_cast<std::size_t>(std::find(group.begin(), group.end(), frame.focus) -
+                                             group.begin());
+    for (std::size_t step = 1; step < count; ++step) {
+        const HWND next = group[forward ? (at + step) % count : (at + count - step) % count];
+        const Window *candidate = findWindow(next);
+        if (takesFocus(*candidate)) {
+            setFocus(next, keyboardReason(forward));
+            if (isRadioButton(*candidate)) {
+                press(next, *candidate);
+            }
+            return;
+        }
+    }
+}
+
+// The button Enter presses: the focused push button, else the first
+// enabled, shown BS_DEFAULT push button; or 0.
+HWND enterButton(const Window &frame) {
+    if (const Window *focused = findControl(frame.focus);
+        focused != nullptr && isPushButton(*focused) && takesFocus(*focused)) {
+        return frame.focus;
+    }
     for (const HWND control : frame.controls) {
         const Window *window = findWindow(control);
-        if (window->windowClass == WC_BUTTON && (window->style & BS_KIND_MASK) == BS_PUSHBUTTON &&
-            (window->style & BS_DEFAULT) != 0 && window->enabled && window->visible) {
+        if (isPushButton(*window) && (window->style & BS_DEFAULT) != 0 && takesFocus(*window)) {
             return control;
         }
     }
@@ -92,23 +170,7 @@ class CoreInput final : public InputSink {
             }
             return;
         }
-        switch (window->style & BS_KIND_MASK) {
-        case BS_PUSHBUTTON:
-            postCommand(window->frame, window->id, CMDSRC_PUSHBUTTON);
-            break;
-        case BS_AUTOCHECKBOX:
-            setCheck(control, window->check == 0 ? 1 : 0);
-            notify(*window, control);
-            break;
-        case BS_AUTORADIOBUTTON:
-            checkInGroup(control);
-            notify(*window, control);
-            break;
-        default: // plain check boxes and radio buttons: the owner decides
-            core().backend->setCheckState(control, window->check);
-            notify(*window, control);
-            break;
-        }
+        press(control, *window);
     }
 
     void textEdited(HWND control, const std::string &text) override {
@@ -143,15 +205,19 @@ class CoreInput final : public InputSink {
             postCommand(handle, DID_CANCEL, CMDSRC_ACCELERATOR);
             break;
         case Key::Enter:
-            if (const HWND button = defaultButton(*frame)) {
-                postCommand(handle, findWindow(button)->id, CMDSRC_PUSHBUTTON);
+            if (const HWND button = enterButton(*frame)) {
+                press(button, *findWindow(button));
             }
             break;
         case Key::Tab:
-            moveFocus(handle, true);
-            break;
         case Key::BackTab:
-            moveFocus(handle, false);
+            moveFocus(handle, key == Key::Tab);
+            break;
+        case Key::Up:
+        case Key::Left:
+        case Key::Down:
+        case Key::Right:
+            moveInGroup(*frame, key == Key::Down || key == Key::Right);
             break;
         }
     }

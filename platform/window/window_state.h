@@ -99,7 +99,7 @@ void setText(HWND window, std::string text);
 void setCheck(HWND control, int state);
 void setEnabled(HWND window, bool enabled);
 void setVisible(HWND window, bool visible);
-void setFocus(HWND control);
+void setFocus(HWND control, FocusReason reason);
 void activate(HWND frame);
 
 // Cuts text to limit bytes, never inside a UTF-8 character.

@@ -1,6 +1,6 @@
 // The About box: modal over the main dialog, owning the input while it is
-// open, closed by OK, Escape or its system menu, leaving everything as it
-// was.
+// open, closed by OK, Enter, Escape or its system menu, leaving everything
+// as it was.
 #include "tests/app/app_fixture.h"
 
 #include "resources/otpdlg2.h"
@@ -130,12 +130,13 @@ TEST_F(AboutBox, ShowsItsTitleAndVersion) {
     });
 }
 
-TEST_F(AboutBox, EscapeAndTheSystemMenuCloseOnlyTheBox) {
+TEST_F(AboutBox, EnterEscapeAndTheSystemMenuCloseOnlyTheBox) {
     const Snapshot before = snapshot();
     const struct {
         const char *name;
         HeadlessBackend::Step close;
     } routes[] = {
+        {"enter: OK, the default button", [](HeadlessBackend &d) { d.pressEnter(); }},
         {"escape", [](HeadlessBackend &d) { d.pressEscape(); }},
         {"system menu", [this](HeadlessBackend &d) { d.closeFromSystemMenu(about()); }},
     };

@@ -529,7 +529,7 @@ TEST_F(MainDialog, TypingStopsAt127Characters) {
     }
 }
 
-TEST_F(MainDialog, TabFollowsTheTemplateOrderAndEnterDoesNothing) {
+TEST_F(MainDialog, TabFollowsTheTemplateOrder) {
     storeProfile(StoredSettings{});
     start();
     const ULONG order[] = {PB_DECREMENT, EF_SECRET, EF_PASSPHRASE, PB_COMPUTE, PB_COPY,
@@ -541,11 +541,88 @@ TEST_F(MainDialog, TabFollowsTheTemplateOrderAndEnterDoesNothing) {
         desktop.pressTab();
         EXPECT_EQ(desktop.focused(), item(next)) << "after a tab, expected " << next;
     }
-    const std::size_t before = seen().size();
-    desktop.pressEnter();
-    pump();
-    EXPECT_EQ(seen().size(), before);
+    EXPECT_EQ(seen().size(), 1u) << "WM_INITDLG only";
     EXPECT_FALSE(quit);
+}
+
+// An arrow key on a radio button checks the next one of its group, and
+// the dialog stores the choice as it does for a click; no arrow leaves
+// its group.
+TEST_F(MainDialog, ArrowKeysChooseWithinEachGroup) {
+    storeProfile(StoredSettings{0, 0, 1, 0, {100, 100}, ""});
+    start();
+    struct Step {
+        ULONG click; // first, or 0
+        Key key;
+        ULONG focus; // and the button WM_CONTROL names
+        const char *display, *hash, *append;
+        std::uint32_t hashAlg, appendStr;
+        std::int32_t dispWord;
+        const char *algorithm; // in the title
+    };
+    const Step steps[] = {
+        {RB_MD4, Key::Down, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {0, Key::Right, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::Down, RB_MD4, "1 0", "1 0 0", "0 0 1", 0, 0, 1, "MD4"}, // not to CR
+        {0, Key::Up, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::Left, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {RB_HEX, Key::Down, RB_WORDS, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"}, // not to MD4
+        {0, Key::Up, RB_HEX, "0 1", "0 1 0", "0 0 1", 1, 0, 0, "MD5"},
+        {RB_NONE, Key::Right, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+        {0, Key::Right, RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, "MD5"},
+        {0, Key::Left, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE("to " + std::to_string(step.focus));
+        if (step.click != 0) { // as a desktop reports a click: focus, then the click
+            desktop.focus(item(step.click));
+            click(step.click);
+        }
+        const std::size_t before = seen().size();
+        desktop.press(step.key);
+        pump();
+        EXPECT_EQ(desktop.focused(), item(step.focus));
+        ASSERT_EQ(seen().size(), before + 1);
+        EXPECT_EQ(seen().back(), (Seen{WM_CONTROL, static_cast<USHORT>(step.focus)}));
+        EXPECT_EQ(groupStates(displayGroup), step.display);
+        EXPECT_EQ(groupStates(hashGroup), step.hash);
+        EXPECT_EQ(groupStates(appendGroup), step.append);
+        EXPECT_EQ(appSettings->getHashAlg(), step.hashAlg);
+        EXPECT_EQ(appSettings->getAppendStr(), step.appendStr);
+        EXPECT_EQ(appSettings->getDispWord(), step.dispWord);
+        EXPECT_EQ(desktop.title(dialog()), std::string(plainTitle) + " [" + step.algorithm + "]");
+    }
+    EXPECT_EQ(checked(CK_AUTODECREMENT), 0);
+}
+
+// Enter computes wherever the focus is, except on a push button, which
+// Enter presses itself.
+TEST_F(MainDialog, EnterComputesUnlessAPushButtonHasTheFocus) {
+    const struct {
+        ULONG focus;
+        ULONG command;
+    } cases[] = {
+        {EF_SECRET, PB_COMPUTE}, {EF_PARAMS, PB_COMPUTE},        {EF_PASSPHRASE, PB_COMPUTE},
+        {RB_SHA1, PB_COMPUTE},   {CK_AUTODECREMENT, PB_COMPUTE}, {PB_COMPUTE, PB_COMPUTE},
+        {PB_COPY, PB_COPY},      {PB_DECREMENT, PB_DECREMENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("focus on " + std::to_string(c.focus));
+        storeProfile(StoredSettings{1, 0, 1, 0, {100, 100}, "499 ke1234"});
+        start();
+        setText(EF_PASSPHRASE, "OLD");
+        type(EF_SECRET, "This is a test.");
+        desktop.focus(item(c.focus));
+        desktop.pressEnter();
+        pump();
+        EXPECT_EQ(seen().back(), (Seen{WM_COMMAND, static_cast<USHORT>(c.command)}));
+        const bool computed = c.command == PB_COMPUTE;
+        EXPECT_EQ(text(EF_PASSPHRASE), computed ? "BOND FOGY DRAB NE RISE MART" : "OLD");
+        EXPECT_EQ(text(EF_SECRET), computed ? "" : "This is a test.");
+        EXPECT_EQ(groupStates(hashGroup), "0 1 0") << "a focused radio button stays as it was";
+        EXPECT_FALSE(quit);
+        finish();
+    }
 }
 
 // ---------------------------------------------------------------- closing

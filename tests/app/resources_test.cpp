@@ -32,6 +32,8 @@ const ICONRESOURCE *findIcon(ULONG id) {
 }
 
 TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
+    // Enter presses the one default button of each dialog.
+    const std::map<ULONG, LONG> defaultButton = {{DLG_MAIN, PB_COMPUTE}, {DLG_ABOUT, DID_OK}};
     for (const ULONG dialogId : {DLG_MAIN, DLG_ABOUT}) {
         const DLGTEMPLATE *dialog = findDialog(dialogId);
         ASSERT_NE(dialog, nullptr) << "template " << dialogId;
@@ -47,7 +49,8 @@ TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
             EXPECT_LE(item.x + item.cx, dialog->cx);
             EXPECT_LE(item.y + item.cy, dialog->cy);
             if (item.windowClass == WC_BUTTON) {
-                EXPECT_EQ(item.style & BS_DEFAULT, 0u) << "Enter must press no button";
+                EXPECT_EQ((item.style & BS_DEFAULT) != 0, item.id == defaultButton.at(dialogId))
+                    << "the default button";
             }
             if (item.id != -1) {
                 EXPECT_TRUE(ids.insert(item.id).second) << "id " << item.id << " twice";

@@ -346,4 +346,30 @@ grep -qx 'HashAlg=data:02000000' "$profile" || fail "profile: the line's algorit
 grep -qx 'Params=text:OTP-SHA1 98 AlPhA1 ext' "$profile" ||
     fail "profile: parameters are $(grep '^Params=' "$profile")"
 echo "desktop_run: challenges from servers: ok"
+
+# ------------------------------------------------------- the keyboard
+
+# The arrow keys choose within a radio group, around its ends and never
+# into the next group; the secret typed and Enter pressed computes. The
+# passphrase field starts empty, so only that computation can fill the
+# clipboard with this vector.
+start_program
+params
+xdotool key ctrl+a
+type_text '99 test'
+sha1
+xdotool key Down Down # SHA1, around to MD4, then MD5
+none
+xdotool key Right Right # NONE, around to CR, then LF
+secret
+type_text 'This is a test.'
+xdotool key Return
+copy
+expect_clipboard "arrows to MD5 and LF, Enter computes" \
+    "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+xdotool key Escape
+wait_for_exit
+grep -qx 'HashAlg=data:01000000' "$profile" || fail "profile: the arrows did not store MD5"
+grep -qx 'AppendStr=data:02000000' "$profile" || fail "profile: the arrows did not store LF"
+echo "desktop_run: the keyboard's choices in the profile: ok"
 echo "desktop_run: 1 passed, 0 failed"

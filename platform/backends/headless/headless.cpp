@@ -112,9 +112,16 @@ void HeadlessBackend::focus(HWND control) {
     if (shown != nullptr && !shown->isFrame && frame != nullptr && shown->enabled &&
         frame->enabled) {
         focus_ = control;
+        focusReason_ = FocusReason::Other;
         active_ = shown->frame;
     }
     sink().focusChanged(control);
+}
+
+void HeadlessBackend::pressSpace() {
+    if (const Shown *shown = find(focus_); shown != nullptr && shown->windowClass == WC_BUTTON) {
+        sink().clicked(focus_);
+    }
 }
 
 void HeadlessBackend::press(Key key) {
@@ -316,6 +323,7 @@ bool HeadlessBackend::open() {
 void HeadlessBackend::close() {
     windows_.clear();
     focus_ = NULLHANDLE;
+    focusReason_ = FocusReason::Other;
     active_ = NULLHANDLE;
     clipboardOpen_ = false;
     open_ = false;
@@ -403,8 +411,9 @@ void HeadlessBackend::setTextLimit(HWND control, ULONG limit) {
     }
 }
 
-void HeadlessBackend::setFocus(HWND control) {
+void HeadlessBackend::setFocus(HWND control, FocusReason reason) {
     focus_ = control;
+    focusReason_ = reason;
 }
 
 void HeadlessBackend::activateFrame(HWND frame) {

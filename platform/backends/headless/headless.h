@@ -65,6 +65,9 @@ class HeadlessBackend final : public Backend {
     void pressEnter() { press(Key::Enter); }
     void pressTab() { press(Key::Tab); }
     void pressBackTab() { press(Key::BackTab); }
+    // Space, as the desktop's buttons take it: a click on the focused
+    // button; nothing anywhere else.
+    void pressSpace();
     // Close from the frame's system menu.
     void closeFromSystemMenu(HWND frame);
     // The user drags the frame to x, y (desktop pixels of its lower-left corner).
@@ -90,6 +93,8 @@ class HeadlessBackend final : public Backend {
     bool isModal(HWND frame) const;
     HWND owner(HWND frame) const;
     HWND focused() const { return focus_; }
+    // Why the focused control got the focus (a click into it: Other).
+    FocusReason focusReason() const { return focusReason_; }
     HWND activeFrame() const { return active_; }
     ULONG textLimit(HWND control) const;
     bool isOpen() const { return open_; }
@@ -128,7 +133,7 @@ class HeadlessBackend final : public Backend {
     void setWindowText(HWND window, const std::string &text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
-    void setFocus(HWND control) override;
+    void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
     bool waitForInput(InputSink &sink) override;
     bool clipboardOpen() override;
@@ -163,6 +168,7 @@ class HeadlessBackend final : public Backend {
 
     std::map<HWND, Shown> windows_;
     HWND focus_ = NULLHANDLE;
+    FocusReason focusReason_ = FocusReason::Other;
     HWND active_ = NULLHANDLE;
     bool open_ = false;
     bool refuseDisplay_ = false;

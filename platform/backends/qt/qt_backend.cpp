@@ -46,7 +46,7 @@ std::string bytesOf(const QString &text) {
     return bytes;
 }
 
-std::optional<Key> dialogKey(const QKeyEvent &event) {
+std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
     switch (event.key()) {
     case Qt::Key_Escape:
         return Key::Escape;
@@ -62,6 +62,19 @@ std::optional<Key> dialogKey(const QKeyEvent &event) {
         return event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0
                    ? Key::BackTab
                    : Key::Tab;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // A button's arrows move the focus through its group; everywhere
+        // else (an entry field's caret) they are the widget's own.
+        if (qobject_cast<const QAbstractButton *>(watched) == nullptr) {
+            return std::nullopt;
+        }
+        return event.key() == Qt::Key_Up     ? Key::Up
+               : event.key() == Qt::Key_Down ? Key::Down
+               : event.key() == Qt::Key_Left ? Key::Left
+                                             : Key::Right;
     default:
         return std::nullopt;
     }
@@ -140,7 +153,7 @@ bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
             (press.matches(QKeySequence::Cut) || press.matches(QKeySequence::Copy))) {
             return true;
         }
-        const std::optional<Key> key = dialogKey(press);
+        const std::optional<Key> key = dialogKey(press, watched);
         const HWND frame = frameOf(watched);
         if (!key || frame == NULLHANDLE) {
             return false;
@@ -477,7 +490,7 @@ void QtBackend::setTextLimit(HWND control, ULONG limit) {
     }
 }
 
-void QtBackend::setFocus(HWND control) {
+void QtBackend::setFocus(HWND control, FocusReason reason) {
     Impl &d = *impl_;
     const auto target = d.controls.find(control);
     if (target == d.controls.end() || target->second.widget == nullptr) {
@@ -487,7 +500,17 @@ void QtBackend::setFocus(HWND control) {
     if (const auto frame = d.frames.find(target->second.frame); frame != d.frames.end()) {
         frame->second.focus = control;
     }
-    target->second.widget->setFocus(Qt::OtherFocusReason);
+    QWidget *widget = target->second.widget;
+    if (reason == FocusReason::Other) {
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What Qt does for a Tab key of its own: the window draws its focus
+    // from now on. A control that has the focus already is drawn again.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->update();
+    widget->setFocus(reason == FocusReason::KeyboardForward ? Qt::TabFocusReason
+                                                            : Qt::BacktabFocusReason);
 }
 
 void QtBackend::activateFrame(HWND frame) {

@@ -3,11 +3,11 @@
 // event processing, and the desktop clipboard through QClipboard.
 //
 // Qt never decides a state that the core owns: check marks change only
-// when the core sets them, Tab and Shift+Tab go to the core, Escape and
-// Enter go to the core, the frame's close button asks the core and the
-// window stays. Input is queued as Qt reports it and handed to the sink,
-// in order, from waitForInput only, so that no core code ever runs inside
-// a Qt event handler.
+// when the core sets them, Tab and Shift+Tab, Escape and Enter go to the
+// core, and so do the arrow keys on a button (an entry field keeps its
+// own), the frame's close button asks the core and the window stays. Input is queued as Qt reports
+// it and handed to the sink, in order, from waitForInput only, so that no core code ever runs
+// inside a Qt event handler.
 #pragma once
 
 #include "platform/window/backend.h"
@@ -41,7 +41,7 @@ class QtBackend final : public Backend {
     void setWindowText(HWND window, const std::string &text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
-    void setFocus(HWND control) override;
+    void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
     bool waitForInput(InputSink &sink) override;
     bool clipboardOpen() override;

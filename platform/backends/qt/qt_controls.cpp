@@ -84,9 +84,11 @@ QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
         break;
     default: {
         auto *push = new QPushButton(frame);
-        // No button is a default button: Enter clicks none.
+        // BS_DEFAULT shows as Qt's default button. Enter never reaches a
+        // button (the core presses the default one), and no button becomes
+        // the default by taking the focus.
         push->setAutoDefault(false);
-        push->setDefault(false);
+        push->setDefault((info.style & BS_DEFAULT) != 0);
         button = push;
         break;
     }

@@ -16,6 +16,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOption>
 
 namespace test {
 namespace {
@@ -261,13 +264,26 @@ TEST_F(QtBackendTest, TypingStopsAtTheTextLimit) {
 TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {
     const HWND button = addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "Go", Rect{5, 5, 80, 24});
     const HWND field = addControl(WC_ENTRYFIELD, ES_MARGIN | WS_TABSTOP, "", Rect{5, 150, 200, 14});
+    const HWND preset =
+        addControl(WC_BUTTON, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, "OK", Rect{90, 5, 80, 24});
     show();
     QTest::mouseClick(widget(button), Qt::LeftButton);
     QTest::keyClick(widget(button), Qt::Key_Space);
     QTest::keyClick(widget(button), Qt::Key_Return);
     QTest::keyClick(widget(field), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(reported(), (Strings{focus(button), click(button), click(button),
-                                   key(frame, Key::Enter), key(frame, Key::Enter)}));
+    QTest::keyClick(widget(preset), Qt::Key_Return);
+    EXPECT_EQ(reported(),
+              (Strings{focus(button), click(button), click(button), key(frame, Key::Enter),
+                       key(frame, Key::Enter), key(frame, Key::Enter)}))
+        << "the core decides which button Enter presses";
+
+    auto *pushButton = widgetAs<QPushButton>(button);
+    auto *defaultButton = widgetAs<QPushButton>(preset);
+    ASSERT_TRUE(pushButton && defaultButton);
+    EXPECT_TRUE(defaultButton->isDefault()) << "BS_DEFAULT is drawn as the default button";
+    EXPECT_FALSE(pushButton->isDefault());
+    EXPECT_FALSE(defaultButton->autoDefault());
+    EXPECT_FALSE(pushButton->autoDefault()) << "the focus makes no button the default";
 }
 
 TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
@@ -276,7 +292,7 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
     show();
     backend.activateFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
-    backend.setFocus(first);
+    backend.setFocus(first, platform::FocusReason::Other);
     ASSERT_EQ(QApplication::focusWidget(), widget(first));
     reported(); // the focus Qt gave on activation
 
@@ -291,11 +307,133 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
                        key(frame, Key::Escape), key(frame, Key::Escape)}));
     EXPECT_EQ(QApplication::focusWidget(), widget(first)) << "the core moves the focus";
 
-    backend.setFocus(second);
+    backend.setFocus(second, platform::FocusReason::Other);
     EXPECT_EQ(QApplication::focusWidget(), widget(second));
     EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
     QTest::mouseClick(widget(first), Qt::LeftButton);
     EXPECT_EQ(reported(), Strings{focus(first)}) << "a click moves the focus";
+}
+
+TEST_F(QtBackendTest, ArrowKeysOfAButtonGoToTheCoreAndAFieldKeepsItsOwn) {
+    const HWND field =
+        addControl(WC_ENTRYFIELD, ES_MARGIN | WS_TABSTOP, "abc", Rect{5, 150, 200, 14});
+    const HWND radio =
+        addControl(WC_BUTTON, BS_AUTORADIOBUTTON | WS_TABSTOP, "One", Rect{5, 100, 100, 17});
+    addControl(WC_BUTTON, BS_AUTORADIOBUTTON | WS_TABSTOP, "Two", Rect{5, 80, 100, 17});
+    const HWND push = addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "Go", Rect{5, 5, 80, 24});
+    show();
+    backend.activateFrame(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
+    reported(); // the focus Qt gave on activation
+
+    const struct {
+        HWND button;
+        Qt::Key qtKey;
+        Key key;
+    } cases[] = {
+        {radio, Qt::Key_Down, Key::Down}, {radio, Qt::Key_Up, Key::Up},
+        {radio, Qt::Key_Left, Key::Left}, {radio, Qt::Key_Right, Key::Right},
+        {push, Qt::Key_Down, Key::Down},  {push, Qt::Key_Left, Key::Left},
+    };
+    for (const auto &c : cases) {
+        backend.setFocus(c.button, platform::FocusReason::Other);
+        QTest::keyClick(widget(c.button), c.qtKey);
+        EXPECT_EQ(reported(), Strings{key(frame, c.key)}) << "control " << c.button;
+        EXPECT_EQ(QApplication::focusWidget(), widget(c.button)) << "Qt moved the focus";
+    }
+
+    auto *edit = widgetAs<QLineEdit>(field);
+    ASSERT_NE(edit, nullptr);
+    backend.setFocus(field, platform::FocusReason::Other);
+    edit->setCursorPosition(3);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->cursorPosition(), 2) << "the arrows moved the caret";
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(reported(), Strings{});
+}
+
+// Records the reason of every focus a widget gets.
+class FocusReasons final : public QObject {
+  public:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            reasons.push_back(static_cast<QFocusEvent *>(event)->reason());
+        }
+        return false;
+    }
+    std::vector<Qt::FocusReason> reasons;
+};
+
+// The style draws the focus of a control that the keyboard moved it to
+// (Qt's styles ask for State_KeyboardFocusChange, which Qt itself sets
+// only inside its own Tab key handling), and the widget hears why it got
+// the focus. Under both of Qt's own styles, on each kind of button.
+TEST_F(QtBackendTest, KeyboardFocusIsDrawnByTheStyle) {
+    const HWND field = addControl(WC_ENTRYFIELD, ES_MARGIN | WS_TABSTOP, "", Rect{5, 170, 200, 14});
+    const HWND buttons[] = {
+        addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "Push", Rect{5, 5, 80, 24}),
+        addControl(WC_BUTTON, BS_AUTORADIOBUTTON | WS_TABSTOP, "Radio", Rect{5, 100, 100, 17}),
+        addControl(WC_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, "Check", Rect{5, 130, 100, 17}),
+    };
+    show();
+    backend.activateFrame(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
+    reported(); // the focus Qt gave on activation
+
+    const QString styleBefore = QApplication::style()->name();
+    for (const char *styleName : {"Fusion", "Windows"}) {
+        QStyle *style = QStyleFactory::create(styleName);
+        ASSERT_NE(style, nullptr) << styleName;
+        QApplication::setStyle(style);
+        for (const HWND button : buttons) {
+            SCOPED_TRACE(std::string(styleName) + ", control " + std::to_string(button));
+            QWidget *target = widget(button);
+            FocusReasons heard;
+            target->installEventFilter(&heard);
+            widget(frame)->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            backend.setFocus(field, platform::FocusReason::Other);
+            const QImage unfocused = target->grab().toImage();
+
+            backend.setFocus(button, platform::FocusReason::Other);
+            QStyleOption option;
+            option.initFrom(target);
+            EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+            EXPECT_FALSE(option.state & QStyle::State_KeyboardFocusChange)
+                << "a focus from elsewhere is drawn as the style likes";
+
+            backend.setFocus(field, platform::FocusReason::Other);
+            backend.setFocus(button, platform::FocusReason::KeyboardForward);
+            option.initFrom(target);
+            EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+            EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+            EXPECT_NE(target->grab().toImage(), unfocused) << "the keyboard's focus is drawn";
+
+            backend.setFocus(field, platform::FocusReason::Other);
+            backend.setFocus(button, platform::FocusReason::KeyboardBackward);
+            target->removeEventFilter(&heard);
+            EXPECT_EQ(heard.reasons,
+                      (std::vector<Qt::FocusReason>{Qt::OtherFocusReason, Qt::TabFocusReason,
+                                                    Qt::BacktabFocusReason}));
+        }
+    }
+    QApplication::setStyle(styleBefore);
+    EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
+}
+
+TEST_F(QtBackendTest, KeyboardFocusOnTheFocusedControlIsDrawnToo) {
+    const HWND only = addControl(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, "OK", Rect{5, 5, 80, 24});
+    show();
+    backend.activateFrame(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
+    backend.setFocus(only, platform::FocusReason::Other);
+    ASSERT_FALSE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
+    // Tab in a dialog with one tab stop gives the focus to where it is.
+    backend.setFocus(only, platform::FocusReason::KeyboardForward);
+    EXPECT_TRUE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 TEST_F(QtBackendTest, MaskedFieldKeepsItsTextFromTheClipboard) {

@@ -140,6 +140,9 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
     EXPECT_EQ(frame->findChildren<QLabel *>().size(), 4) << "the three labels, the status line";
     EXPECT_EQ(itemAs<QLineEdit>(EF_SECRET)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(itemAs<QLineEdit>(EF_PARAMS)->echoMode(), QLineEdit::Normal);
+    for (const QPushButton *button : frame->findChildren<QPushButton *>()) {
+        EXPECT_EQ(button->isDefault(), button == item(PB_COMPUTE)) << "the default button";
+    }
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     EXPECT_EQ(QApplication::focusWidget(), item(EF_PARAMS)) << "the first tab stop";
 }
@@ -185,10 +188,13 @@ TEST_F(QtDialogTest, InputBecomesTheDialogsMessages) {
     WinSetDlgItemText(main, EF_PASSPHRASE, "BAIL TUFT BITS GANG CHEF THY");
     EXPECT_EQ(itemAs<QLineEdit>(EF_PASSPHRASE)->text(), QString("BAIL TUFT BITS GANG CHEF THY"));
 
-    QTest::keyClick(item(EF_PARAMS), Qt::Key_Return);
+    QTest::keyClick(item(EF_SECRET), Qt::Key_Return);
     QTest::keyClick(item(EF_PARAMS), Qt::Key_Escape);
     message = next();
-    EXPECT_EQ(message.msg, WM_COMMAND) << "Enter posts nothing: Escape's command comes first";
+    EXPECT_EQ(message.msg, WM_COMMAND);
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), PB_COMPUTE) << "Enter presses the default button";
+    message = next();
+    EXPECT_EQ(message.msg, WM_COMMAND);
     EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
 
     backend.widget(main)->close();
@@ -206,6 +212,37 @@ TEST_F(QtDialogTest, TabMovesThroughTheTemplateTabStops) {
     EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
     EXPECT_EQ(QApplication::focusWidget(), item(PB_DECREMENT)) << "the second tab stop";
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(main, PB_DECREMENT));
+}
+
+// The arrow keys on the real template: the next radio button of the
+// group is focused, checked and notified, and its focus is drawn.
+TEST_F(QtDialogTest, ArrowKeysCheckWithinTheirGroup) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(backend.widget(main)));
+    QTest::mouseClick(item(RB_SHA1), Qt::LeftButton);
+    EXPECT_EQ(SHORT1FROMMP(next().mp1), RB_SHA1);
+    ASSERT_FALSE(backend.widget(main)->testAttribute(Qt::WA_KeyboardFocusChange));
+
+    const struct {
+        Qt::Key key;
+        ULONG to;
+    } steps[] = {
+        {Qt::Key_Down, RB_MD4}, // around the group's end, not on to CR
+        {Qt::Key_Right, RB_MD5},
+        {Qt::Key_Up, RB_MD4},
+        {Qt::Key_Left, RB_SHA1},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        const QMSG message = next();
+        EXPECT_EQ(message.msg, WM_CONTROL);
+        EXPECT_EQ(SHORT1FROMMP(message.mp1), step.to);
+        EXPECT_EQ(QApplication::focusWidget(), item(step.to));
+        for (const ULONG id : {RB_MD4, RB_MD5, RB_SHA1}) {
+            EXPECT_EQ(itemAs<QRadioButton>(id)->isChecked(), id == step.to) << "to " << step.to;
+        }
+    }
+    EXPECT_TRUE(backend.widget(main)->testAttribute(Qt::WA_KeyboardFocusChange))
+        << "the focus the arrows moved is drawn";
 }
 
 TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {

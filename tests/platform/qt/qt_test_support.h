@@ -25,6 +25,14 @@ inline std::string keyName(platform::Key key) {
         return "Tab";
     case platform::Key::BackTab:
         return "BackTab";
+    case platform::Key::Up:
+        return "Up";
+    case platform::Key::Down:
+        return "Down";
+    case platform::Key::Left:
+        return "Left";
+    case platform::Key::Right:
+        return "Right";
     }
     return "?";
 }

@@ -1,6 +1,6 @@
 // What the controls do: push buttons, auto radio groups and check boxes,
 // the button messages, entry field texts and limits, the text queries,
-// and the tab order.
+// the tab order and the arrow keys within a group.
 #include "tests/platform/window/window_fixture.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 namespace test {
 namespace {
 
+using platform::FocusReason;
 using platform::Key;
 using Strings = std::vector<std::string>;
 
@@ -294,14 +295,17 @@ TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     // PB_HIDDEN is not shown and PB_OFF is disabled: both are skipped.
     const LONG order[] = {EF_SECRET, PB_GO, RB_A, RB_B, RB_C, RB_X, RB_Y, CK_OPT, EF_NAME};
     ASSERT_EQ(desktop.focused(), item(dialog, EF_NAME));
+    ASSERT_EQ(desktop.focusReason(), FocusReason::Other) << "the dialog gave the first focus";
     for (const LONG id : order) {
         desktop.pressTab();
         EXPECT_EQ(desktop.focused(), item(dialog, id)) << "Tab to " << id;
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(dialog, id)) << "Tab to " << id;
+        EXPECT_EQ(desktop.focusReason(), FocusReason::KeyboardForward) << "Tab to " << id;
     }
     for (auto it = std::rbegin(order) + 1; it != std::rend(order); ++it) {
         desktop.pressBackTab();
         EXPECT_EQ(desktop.focused(), item(dialog, *it)) << "BackTab to " << *it;
+        EXPECT_EQ(desktop.focusReason(), FocusReason::KeyboardBackward) << "BackTab to " << *it;
     }
     desktop.pressBackTab();
     EXPECT_EQ(desktop.focused(), item(dialog, EF_NAME)) << "BackTab to the first";
@@ -310,8 +314,105 @@ TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     desktop.focus(item(dialog, RB_Y));
     desktop.pressTab();
     EXPECT_EQ(desktop.focused(), item(dialog, CK_OPT)) << "Tab from a clicked-in control";
+    WinSetFocus(HWND_DESKTOP, item(dialog, PB_GO));
+    EXPECT_EQ(desktop.focusReason(), FocusReason::Other) << "the program's focus";
     pump();
     EXPECT_TRUE(messages().empty()) << "moving the focus posts nothing";
+}
+
+// The groups of the form: [EF_NAME EF_SECRET PB_GO], [GB_ONE RB_A RB_B
+// RB_C], [GB_TWO RB_X RB_Y], [CK_OPT PB_HIDDEN PB_OFF] with the one
+// button hidden and the other disabled.
+TEST_F(ControlsTest, ArrowKeysMoveWithinTheGroupAndPressTheRadioButtonsTheyReach) {
+    // Each WM_CONTROL with the check states both groups had when the
+    // owner got it: "106: 010 01" is RB_B with B checked in group one and
+    // Y in group two.
+    recorder().hook = [&](HWND window, ULONG message, MPARAM mp1, MPARAM, MRESULT &) {
+        if (message == WM_CONTROL) {
+            std::string states = std::to_string(SHORT1FROMMP(mp1)) + ": ";
+            for (const LONG id : {RB_A, RB_B, RB_C, LONG{0}, RB_X, RB_Y}) {
+                states += id == 0 ? " " : std::to_string(queryCheck(window, id));
+            }
+            messages().back() = states;
+        }
+        return false;
+    };
+    struct Case {
+        const char *name;
+        LONG from; // clicked into: the focus, and no check changed
+        std::vector<Key> keys;
+        LONG to;
+        FocusReason reason;
+        Strings notified;
+    } const cases[] = {
+        {"down through group one, across its end and past its group box",
+         RB_A,
+         {Key::Down, Key::Down, Key::Down},
+         RB_A,
+         FocusReason::KeyboardForward,
+         {"106: 010 01", "107: 001 01", "105: 100 01"}},
+        {"right goes forward",
+         RB_A,
+         {Key::Right},
+         RB_B,
+         FocusReason::KeyboardForward,
+         {"106: 010 01"}},
+        {"up across the group's start",
+         RB_A,
+         {Key::Up},
+         RB_C,
+         FocusReason::KeyboardBackward,
+         {"107: 001 01"}},
+        {"left goes backward",
+         RB_C,
+         {Key::Left, Key::Left},
+         RB_A,
+         FocusReason::KeyboardBackward,
+         {"106: 010 01", "105: 100 01"}},
+        {"group two keeps to itself",
+         RB_Y,
+         {Key::Down, Key::Down},
+         RB_Y,
+         FocusReason::KeyboardForward,
+         {"109: 100 10", "110: 100 01"}},
+        {"no other control of the group takes the focus",
+         CK_OPT,
+         {Key::Down, Key::Up},
+         CK_OPT,
+         FocusReason::Other,
+         {}},
+        {"a push button moves on to the entry fields of its group",
+         PB_GO,
+         {Key::Down},
+         EF_NAME,
+         FocusReason::KeyboardForward,
+         {}},
+        {"and back", PB_GO, {Key::Up}, EF_SECRET, FocusReason::KeyboardBackward, {}},
+        {"an entry field keeps its arrows",
+         EF_SECRET,
+         {Key::Up, Key::Down, Key::Left, Key::Right},
+         EF_SECRET,
+         FocusReason::Other,
+         {}},
+    };
+    for (const Case &c : cases) {
+        setCheck(RB_A, 1);
+        setCheck(RB_B, 0);
+        setCheck(RB_C, 0);
+        setCheck(RB_X, 0);
+        setCheck(RB_Y, 1);
+        desktop.focus(item(dialog, c.from));
+        messages().clear();
+        for (const Key key : c.keys) {
+            desktop.press(key);
+            pump();
+        }
+        EXPECT_EQ(desktop.focused(), item(dialog, c.to)) << c.name;
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(dialog, c.to)) << c.name;
+        EXPECT_EQ(desktop.focusReason(), c.reason) << c.name;
+        EXPECT_EQ(messages(), c.notified) << c.name;
+        EXPECT_EQ(checks({CK_OPT}), Strings{"0/0"}) << c.name << ": the check box is no radio";
+    }
 }
 
 TEST_F(ControlsTest, TheFrameTextIsItsTitle) {

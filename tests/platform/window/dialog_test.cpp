@@ -116,7 +116,7 @@ class OddFontDesktop final : public platform::Backend {
     void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
     void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
-    void setFocus(HWND c) override { d.setFocus(c); }
+    void setFocus(HWND c, platform::FocusReason r) override { d.setFocus(c, r); }
     void activateFrame(HWND f) override { d.activateFrame(f); }
     bool waitForInput(platform::InputSink &s) override { return d.waitForInput(s); }
     bool clipboardOpen() override { return d.clipboardOpen(); }
@@ -284,12 +284,12 @@ TEST_F(DialogTest, KeysAndTheSystemMenu) {
         {"Enter, without a default button: nothing",
          [](platform::HeadlessBackend &d, HWND) { d.pressEnter(); },
          {}},
-        {"Enter on a push button with the focus: still nothing",
+        {"Enter on a push button with the focus: presses it",
          [](platform::HeadlessBackend &d, HWND f) {
              d.focus(d.controlOf(f, PB_GO));
              d.pressEnter();
          },
-         {}},
+         {"WM_COMMAND 103 source 1"}},
     };
     const HWND dialog = load(DLG_FORM);
     for (const Case &c : cases) {
@@ -300,12 +300,71 @@ TEST_F(DialogTest, KeysAndTheSystemMenu) {
     }
 }
 
-TEST_F(DialogTest, EnterPressesTheDefaultButton) {
-    load(DLG_DEFAULT);
-    messages().clear();
-    desktop.pressEnter();
-    pump();
-    EXPECT_EQ(messages(), Strings{"WM_COMMAND 1 source 1"});
+TEST_F(DialogTest, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
+    using Desktop = platform::HeadlessBackend;
+    struct Case {
+        const char *name;
+        std::function<void(Desktop &, HWND)> act;
+        Strings messages;
+    } const cases[] = {
+        {"Enter in an entry field: the default button",
+         [](Desktop &d, HWND) { d.pressEnter(); },
+         {"WM_COMMAND 1 source 1"}},
+        {"Enter on another push button: that one",
+         [](Desktop &d, HWND f) {
+             d.focus(d.controlOf(f, PB_OTHER));
+             d.pressEnter();
+         },
+         {"WM_COMMAND 201 source 1"}},
+        {"Enter on a check box: the default button, and the box stays as it was",
+         [](Desktop &d, HWND f) {
+             d.focus(d.controlOf(f, CK_OPT));
+             d.pressEnter();
+         },
+         {"WM_COMMAND 1 source 1"}},
+        {"Space on a push button: that one",
+         [](Desktop &d, HWND f) {
+             d.focus(d.controlOf(f, PB_OTHER));
+             d.pressSpace();
+         },
+         {"WM_COMMAND 201 source 1"}},
+        {"Space on a check box: toggles it",
+         [](Desktop &d, HWND f) {
+             d.focus(d.controlOf(f, CK_OPT));
+             d.pressSpace();
+         },
+         {"WM_CONTROL 111 code 1"}},
+        {"Space in an entry field: no button", [](Desktop &d, HWND) { d.pressSpace(); }, {}},
+        {"the focused push button disabled since: the default button",
+         [](Desktop &d, HWND f) {
+             d.focus(d.controlOf(f, PB_OTHER));
+             WinEnableWindow(d.controlOf(f, PB_OTHER), FALSE);
+             d.pressEnter();
+         },
+         {"WM_COMMAND 1 source 1"}},
+        {"the default button disabled: nothing",
+         [](Desktop &d, HWND f) {
+             WinEnableWindow(d.controlOf(f, DID_OK), FALSE);
+             d.pressEnter();
+         },
+         {}},
+        {"the default button hidden: nothing",
+         [](Desktop &d, HWND f) {
+             WinShowWindow(d.controlOf(f, DID_OK), FALSE);
+             d.pressEnter();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        const HWND dialog = load(DLG_DEFAULT);
+        messages().clear();
+        c.act(desktop, dialog);
+        pump();
+        EXPECT_EQ(messages(), c.messages) << c.name;
+        const bool toggled = c.messages == Strings{"WM_CONTROL 111 code 1"};
+        EXPECT_EQ(queryCheck(dialog, CK_OPT), toggled ? 1 : 0) << c.name;
+        WinDestroyWindow(dialog);
+    }
 }
 
 TEST_F(DialogTest, EscapeGoesToTheActiveDialog) {

@@ -59,13 +59,16 @@ const DLGTEMPLATE sysmodal{DLG_SYSMODAL,
 const DLGTEMPLATE hidden{DLG_HIDDEN,   "Hidden",     0,        0, 110, 60,
                          FS_DLGBORDER, FCF_TITLEBAR, boxItems, 2};
 
+// The default button is not the first push button.
 const DLGTITEM defaultItems[] = {
     {WC_ENTRYFIELD, "", EF_NAME, 5, 30, 100, 8, VISIBLE | WS_TABSTOP},
+    {WC_BUTTON, "Other", PB_OTHER, 60, 5, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     {WC_BUTTON, "OK", DID_OK, 10, 5, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT},
+    {WC_BUTTON, "Option", CK_OPT, 5, 45, 60, 10, VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
 };
 const DLGTEMPLATE withDefault{
     DLG_DEFAULT,  "Default", 30, 30, 110, 60, VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
-    defaultItems, 2};
+    defaultItems, 4};
 
 const char *const iconXpm[] = {"2 2 2 1", ". c None", "# c #000000", ".#", "#."};
 const ICONIMAGE iconImages[] = {{iconXpm, 2, 2, 2, 1, 1}};

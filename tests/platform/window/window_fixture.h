@@ -19,7 +19,7 @@ inline constexpr ULONG DLG_FORM = 10; // modeless, every kind of control
 inline constexpr ULONG DLG_BOX = 20;  // for WinDlgBox: OK and another button
 inline constexpr ULONG DLG_SYSMODAL = 30;
 inline constexpr ULONG DLG_HIDDEN = 40;  // no WS_VISIBLE
-inline constexpr ULONG DLG_DEFAULT = 50; // a BS_DEFAULT push button
+inline constexpr ULONG DLG_DEFAULT = 50; // EF_NAME, PB_OTHER, DID_OK (BS_DEFAULT), CK_OPT
 inline constexpr ULONG ICON_TEST = 3;
 
 // Controls of DLG_FORM, in template order.
@@ -41,7 +41,7 @@ inline constexpr LONG ST_ICON = 3;
 inline constexpr LONG RB_PLAIN = 114;    // BS_RADIOBUTTON: the owner checks it
 inline constexpr LONG EF_READONLY = 115; // ES_READONLY
 
-// Controls of DLG_BOX and DLG_SYSMODAL.
+// Controls of DLG_BOX, DLG_SYSMODAL and DLG_DEFAULT.
 inline constexpr LONG PB_OTHER = 201;
 
 // A message as the recording procedure saw it, in words, so that a
