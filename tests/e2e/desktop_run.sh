@@ -354,6 +354,7 @@ echo "desktop_run: challenges from servers: ok"
 # passphrase field starts empty, so only that computation can fill the
 # clipboard with this vector.
 start_program
+words
 params
 xdotool key ctrl+a
 type_text '99 test'
