@@ -4,7 +4,7 @@
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
 #include "digest/sha1_x86.h"
-#include "digest/working_text.h"
+#include "digest/table_operations_impl.h"
 
 #include <bit>
 #include <cstddef>
@@ -12,6 +12,15 @@
 
 using namespace digest_detail;
 using base::secure_wipe;
+
+// Defined in the sections below; the table operations are built from it.
+struct sha1::Module {
+    static constexpr std::size_t word_count = 5;
+    static constexpr std::endian digest_byte_order = std::endian::big;
+    static void digest_words(std::uint32_t h[5], const unsigned char *bytes, std::size_t length);
+    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t h[5]);
+    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
+};
 
 // ---- Constants
 
@@ -166,11 +175,13 @@ VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t h[5], std::uint32_t w[16]
     h[4] = add_late(h[4], e);
 }
 
+} // namespace
+
 // ---- Begin, absorb, finish (one pass over the whole buffer)
 
-// The five words of the digest of a length of any size (a working text is
-// measured in size_t).
-void digest_words(std::uint32_t h[5], const unsigned char *bytes, std::size_t length) {
+// The digest of a length of any size (a working text is measured in size_t).
+void sha1::Module::digest_words(std::uint32_t h[5], const unsigned char *bytes,
+                                std::size_t length) {
     std::memcpy(h, initial_state, sizeof initial_state);
     std::uint32_t bits_low = 0, bits_high = 0;
     bool pad_written = false;
@@ -211,31 +222,20 @@ void digest_words(std::uint32_t h[5], const unsigned char *bytes, std::size_t le
     secure_wipe(w, sizeof w);
 }
 
-} // namespace
-
 void sha1_buffer(const unsigned char *bytes, std::uint32_t length, std::uint32_t words[5]) {
-    digest_words(words, bytes, length);
+    sha1::Module::digest_words(words, bytes, length);
 }
 
 // ---- Fold
 
-namespace {
-
-void fold(unsigned char out[8], const std::uint32_t h[5]) {
+void sha1::Module::fold(unsigned char out[8], const std::uint32_t h[5]) {
     store32_le(out, h[0] ^ h[2] ^ h[4]);
     store32_le(out + 4, h[1] ^ h[3]);
 }
 
-// The 20-byte digest: the five words, each most significant byte first.
-void digest_bytes(unsigned char digest[20], const unsigned char *bytes, std::size_t length) {
-    std::uint32_t words[5];
-    digest_words(words, bytes, length);
-    for (int k = 0; k < 5; ++k) {
-        store32_be(digest + 4 * k, words[k]);
-    }
-}
-
 // ---- Step of one value
+
+namespace {
 
 // The one padded block of the 8-byte value, compressed directly: words 2 to
 // 15 are the pad word, zeros and the bit length 64.
@@ -247,7 +247,7 @@ void step_one_block(OtpValue &value) {
     std::uint32_t h[5] = {initial_state[0], initial_state[1], initial_state[2], initial_state[3],
                           initial_state[4]};
     compress_words(h, w);
-    fold(value.bytes, h);
+    sha1::Module::fold(value.bytes, h);
 }
 
 #if defined(VORLIX_SHA1_X86)
@@ -256,30 +256,9 @@ const bool use_sha_extensions = sha1_x86_supported();
 constexpr bool use_sha_extensions = false;
 #endif
 
-unsigned char digest_area[20];
-unsigned char folded_area[8];
-
 } // namespace
 
-// ---- Table operations
-
-namespace sha1 {
-
-int hash_seed(OtpValue &value, const char *seed, const char *secret) {
-    std::size_t length = 0;
-    char *text = working_text_new(seed, secret, length);
-    if (text == nullptr) {
-        return -1;
-    }
-    std::uint32_t words[5];
-    digest_words(words, reinterpret_cast<const unsigned char *>(text), length);
-    working_text_release(text, length);
-    fold(value.bytes, words);
-    secure_wipe(words, sizeof words);
-    return 0;
-}
-
-void hash_step(OtpValue &value) {
+void sha1::Module::step(OtpValue &value) {
 #if defined(VORLIX_SHA1_X86)
     if (use_sha_extensions) {
         sha1_step_x86(value);
@@ -289,37 +268,14 @@ void hash_step(OtpValue &value) {
     step_one_block(value);
 }
 
-void hash_step_general(OtpValue &value) {
-    std::uint32_t words[5];
-    digest_words(words, value.bytes, sizeof value.bytes);
-    fold(value.bytes, words);
-}
-
-void hash_step_portable(OtpValue &value) {
+void sha1::hash_step_portable(OtpValue &value) {
     step_one_block(value);
 }
 
-bool has_accelerated_step() {
+bool sha1::has_accelerated_step() {
     return use_sha_extensions;
 }
 
-int hash_index(const char *text) {
-    const unsigned char *d = digest_area;
-    digest_bytes(digest_area, reinterpret_cast<const unsigned char *>(text),
-                 text == nullptr ? 0 : std::strlen(text));
-    return (d[18] * 256 + d[19]) % 2048;
-}
+// ---- Table operations
 
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length) {
-    digest_bytes(digest_area, bytes, length);
-    return digest_area;
-}
-
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length) {
-    std::uint32_t words[5];
-    digest_words(words, bytes, length);
-    fold(folded_area, words);
-    return folded_area;
-}
-
-} // namespace sha1
+template struct TableOperations<sha1::Module>;
