@@ -36,9 +36,6 @@ constexpr std::uint32_t round3_constant = 0x6ED9EBA1;
 inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return (x & y) | (~x & z);
 }
-inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (x & z) | (y & z);
-}
 inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
 }
@@ -52,7 +49,8 @@ VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 }
 VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                              std::uint32_t x, int s) {
-    // g(b, c, d) is (c & d) + (b & (c ^ d)): the two terms share no bit.
+    // g(b, c, d) = (b & c) | (b & d) | (c & d) is (c & d) + (b & (c ^ d)):
+    // the two terms share no bit.
     a = std::rotl(add_late(a + x + round2_constant + (c & d), b & (c ^ d)), s);
 }
 VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,

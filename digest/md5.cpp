@@ -51,7 +51,8 @@ VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 }
 VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                              std::uint32_t x, int s, std::uint32_t t) {
-    // g(b, c, d) is (b & d) + (c & ~d): the two terms share no bit.
+    // g(b, c, d) = (b & d) | (c & ~d) is (b & d) + (c & ~d): the two terms
+    // share no bit.
     a = b + std::rotl(add_late(a + x + t + (c & ~d), b & d), s);
 }
 VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,

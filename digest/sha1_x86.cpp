@@ -5,6 +5,7 @@
 #include "digest/byte_order.h"
 
 #include <bit>
+#include <cpuid.h>
 #include <immintrin.h>
 
 namespace digest_detail {
@@ -209,7 +210,13 @@ __attribute__((target("sha,sse4.1"))) void sha1_step_x86(OtpValue &value) {
 }
 
 bool sha1_x86_supported() {
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    unsigned eax, ebx, ecx, edx;
+    // Leaf 1: SSE4.1 is bit 19 of ECX. Leaf 7, subleaf 0: SHA is bit 29 of
+    // EBX. Each call gives 0 when the processor has no such leaf.
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_SSE4_1) == 0) {
+        return false;
+    }
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_SHA) != 0;
 }
 
 } // namespace digest_detail
