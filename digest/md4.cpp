@@ -156,7 +156,8 @@ void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t cou
         std::printf("\nError: MDupdate MD already done.");
         return;
     }
-    std::uint32_t carry = count;
+    // 64 bits wide: a count above 512 added to the low byte can pass 2^32.
+    std::uint64_t carry = count;
     for (unsigned char &byte : acc.bitCount) {
         carry += byte;
         byte = static_cast<unsigned char>(carry);
