@@ -3,7 +3,7 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
-#include "digest/working_text.h"
+#include "digest/table_operations_impl.h"
 
 #include <bit>
 #include <cstddef>
@@ -12,6 +12,16 @@
 
 using namespace digest_detail;
 using base::secure_wipe;
+
+// Defined in the sections below; the table operations are built from it.
+struct md4::Module {
+    static constexpr std::size_t word_count = 4;
+    static constexpr std::endian digest_byte_order = std::endian::little;
+    static void digest_words(std::uint32_t state[4], const unsigned char *bytes,
+                             std::size_t length);
+    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t state[4]);
+    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
+};
 
 // ---- Constants
 
@@ -26,9 +36,6 @@ constexpr std::uint32_t round3_constant = 0x6ED9EBA1;
 inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return (x & y) | (~x & z);
 }
-inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) | (x & z) | (y & z);
-}
 inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
 }
@@ -42,7 +49,8 @@ VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 }
 VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                              std::uint32_t x, int s) {
-    // g(b, c, d) is (c & d) + (b & (c ^ d)): the two terms share no bit.
+    // g(b, c, d) = (b & c) | (b & d) | (c & d) is (c & d) + (b & (c ^ d)):
+    // the two terms share no bit.
     a = std::rotl(add_late(a + x + round2_constant + (c & d), b & (c ^ d)), s);
 }
 VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
@@ -148,7 +156,8 @@ void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t cou
         std::printf("\nError: MDupdate MD already done.");
         return;
     }
-    std::uint32_t carry = count;
+    // 64 bits wide: a count above 512 added to the low byte can pass 2^32.
+    std::uint64_t carry = count;
     for (unsigned char &byte : acc.bitCount) {
         carry += byte;
         byte = static_cast<unsigned char>(carry);
@@ -187,35 +196,31 @@ void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t cou
     secure_wipe(block, sizeof block);
 }
 
-// ---- Fold
-
-namespace {
-
-void fold(unsigned char out[8], const unsigned char digest[16]) {
-    store32_le(out, load32_le(digest) ^ load32_le(digest + 8));
-    store32_le(out + 4, load32_le(digest + 4) ^ load32_le(digest + 12));
-}
-
 // The digest of a length of any size (a working text is measured in size_t).
-void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::size_t length) {
+void md4::Module::digest_words(std::uint32_t state[4], const unsigned char *bytes,
+                               std::size_t length) {
     Md4Accumulator acc;
     md4_begin(acc);
     for (; length >= 64; length -= 64, bytes += 64) {
         MDupdate(acc, bytes, 512);
     }
     MDupdate(acc, bytes, static_cast<std::uint32_t>(length * 8));
-    for (int k = 0; k < 4; ++k) {
-        store32_le(digest + 4 * k, acc.state[k]);
-    }
+    std::memcpy(state, acc.state, sizeof acc.state);
     secure_wipe(&acc, sizeof acc);
+}
+
+// ---- Fold
+
+void md4::Module::fold(unsigned char out[8], const std::uint32_t state[4]) {
+    store32_le(out, state[0] ^ state[2]);
+    store32_le(out + 4, state[1] ^ state[3]);
 }
 
 // ---- Step of one value
 
 // The one padded block of the 8-byte value, compressed directly: words 2 to
-// 15 are the pad word, zeros and the bit length 64. The fold is taken from
-// the chaining words.
-void step_one_block(OtpValue &value) {
+// 15 are the pad word, zeros and the bit length 64.
+void md4::Module::step(OtpValue &value) {
     // clang-format off
     const std::uint32_t x[16] = {load32_le(value.bytes), load32_le(value.bytes + 4),
                                  0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
@@ -223,60 +228,9 @@ void step_one_block(OtpValue &value) {
     std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
                               initial_state[3]};
     compress_words(state, x);
-    store32_le(value.bytes, state[0] ^ state[2]);
-    store32_le(value.bytes + 4, state[1] ^ state[3]);
+    fold(value.bytes, state);
 }
-
-unsigned char digest_area[16];
-unsigned char folded_area[8];
-
-} // namespace
 
 // ---- Table operations
 
-namespace md4 {
-
-int hash_seed(OtpValue &value, const char *seed, const char *secret) {
-    std::size_t length = 0;
-    char *text = working_text_new(seed, secret, length);
-    if (text == nullptr) {
-        return -1;
-    }
-    unsigned char digest[16];
-    digest_bytes(digest, reinterpret_cast<const unsigned char *>(text), length);
-    working_text_release(text, length);
-    fold(value.bytes, digest);
-    secure_wipe(digest, sizeof digest);
-    return 0;
-}
-
-void hash_step(OtpValue &value) {
-    step_one_block(value);
-}
-
-void hash_step_general(OtpValue &value) {
-    unsigned char digest[16];
-    digest_bytes(digest, value.bytes, sizeof value.bytes);
-    fold(value.bytes, digest);
-}
-
-int hash_index(const char *text) {
-    const unsigned char *d = digest_area;
-    digest_bytes(digest_area, reinterpret_cast<const unsigned char *>(text),
-                 text == nullptr ? 0 : std::strlen(text));
-    return (d[14] * 256 + d[15]) % 2048;
-}
-
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length) {
-    digest_bytes(digest_area, bytes, length);
-    return digest_area;
-}
-
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length) {
-    unsigned char digest[16];
-    digest_bytes(digest, bytes, length);
-    fold(folded_area, digest);
-    return folded_area;
-}
-
-} // namespace md4
+template struct TableOperations<md4::Module>;

@@ -1,8 +1,8 @@
-// MD4 (RFC 1320) driven by a bit-count update, and the five operations of the
+// MD4 (RFC 1320) driven by a bit-count update, and the operations of the
 // "MD4" and "md4" rows of the algorithm table.
 #pragma once
 
-#include "digest/otp_value.h"
+#include "digest/table_operations.h"
 
 #include <cstdint>
 
@@ -34,32 +34,21 @@ void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t cou
 
 namespace md4 {
 
-// The MD4 fold: value byte i is digest byte i XOR digest byte i + 8.
+// MD4's part of its table operations (digest/table_operations.h), in md4.cpp:
+// the digest through md4_begin and MDupdate, its 16 bytes the four chaining
+// words, each least significant byte first; the fold, value byte i = digest
+// byte i XOR digest byte i + 8; the step, which compresses the one padded
+// block directly.
+struct Module;
 
-// Digests seed followed by secret (no separator, bit 7 of every byte
-// cleared, exactly their lengths), folds the digest into value and gives 0;
-// gives -1, leaving value unwritten, when the working text cannot be had
-// or a text is null.
-// The working text and every local copy of its bytes are wiped.
-int hash_seed(OtpValue &value, const char *seed, const char *secret);
-
-// Replaces value by the folded digest of its 8 bytes.
-void hash_step(OtpValue &value);
-
-// The same step through md4_begin and MDupdate; hash_step compresses the one
-// padded block directly. For tests and benchmarks.
-void hash_step_general(OtpValue &value);
-
-// (digest byte 14 * 256 + digest byte 15) % 2048 of the digest of text
-// (without its terminator); leaves that digest in the hash_digest area.
-int hash_index(const char *text);
-
-// The 16-byte digest of the bytes, in a static area that the next call
-// overwrites; gives that area.
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length);
-
-// The folded digest of the bytes, in an 8-byte static area of its own that
-// the next call overwrites; gives that area.
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length);
+using Operations = TableOperations<Module>;
+inline constexpr auto hash_seed = &Operations::hash_seed;
+inline constexpr auto hash_step = &Operations::hash_step;
+inline constexpr auto hash_step_general = &Operations::hash_step_general;
+inline constexpr auto hash_index = &Operations::hash_index;
+inline constexpr auto hash_digest = &Operations::hash_digest;
+inline constexpr auto hash_folded = &Operations::hash_folded;
 
 } // namespace md4
+
+extern template struct TableOperations<md4::Module>;

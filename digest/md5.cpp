@@ -3,7 +3,7 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
-#include "digest/working_text.h"
+#include "digest/table_operations_impl.h"
 
 #include <bit>
 #include <cstddef>
@@ -11,6 +11,16 @@
 
 using namespace digest_detail;
 using base::secure_wipe;
+
+// Defined in the sections below; the table operations are built from it.
+struct md5::Module {
+    static constexpr std::size_t word_count = 4;
+    static constexpr std::endian digest_byte_order = std::endian::little;
+    static void digest_words(std::uint32_t state[4], const unsigned char *bytes,
+                             std::size_t length);
+    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t state[4]);
+    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
+};
 
 // ---- Constants
 
@@ -41,7 +51,8 @@ VORLIX_ALWAYS_INLINE void ff(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 }
 VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                              std::uint32_t x, int s, std::uint32_t t) {
-    // g(b, c, d) is (b & d) + (c & ~d): the two terms share no bit.
+    // g(b, c, d) = (b & d) | (c & ~d) is (b & d) + (c & ~d): the two terms
+    // share no bit.
     a = b + std::rotl(add_late(a + x + t + (c & ~d), b & d), s);
 }
 VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
@@ -185,30 +196,31 @@ void md5_absorb(Md5Accumulator &acc, const unsigned char *bytes, std::uint32_t l
     }
 }
 
-void md5_finish(unsigned char digest[16], Md5Accumulator &acc) {
+namespace {
+
+// Absorbs the pad bytes and the bit count; A, B, C, D then hold the digest.
+void absorb_padding(Md5Accumulator &acc) {
     unsigned char bit_count[8];
     store32_le(bit_count, acc.count[0]);
     store32_le(bit_count + 4, acc.count[1]);
     const std::uint32_t index = (acc.count[0] >> 3) & 0x3F;
     md5_absorb(acc, md5_padding, index <= 55 ? 56 - index : 120 - index);
     md5_absorb(acc, bit_count, 8);
+}
+
+} // namespace
+
+void md5_finish(unsigned char digest[16], Md5Accumulator &acc) {
+    absorb_padding(acc);
     for (int k = 0; k < 4; ++k) {
         store32_le(digest + 4 * k, acc.state[k]);
     }
     secure_wipe(&acc, sizeof acc);
 }
 
-// ---- Fold
-
-namespace {
-
-void fold(unsigned char out[8], const unsigned char digest[16]) {
-    store32_le(out, load32_le(digest) ^ load32_le(digest + 8));
-    store32_le(out + 4, load32_le(digest + 4) ^ load32_le(digest + 12));
-}
-
 // The digest of a length of any size (a working text is measured in size_t).
-void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::size_t length) {
+void md5::Module::digest_words(std::uint32_t state[4], const unsigned char *bytes,
+                               std::size_t length) {
     constexpr std::size_t piece = std::size_t{1} << 30;
     Md5Accumulator acc;
     md5_begin(acc);
@@ -216,15 +228,23 @@ void digest_bytes(unsigned char digest[16], const unsigned char *bytes, std::siz
         md5_absorb(acc, bytes, piece);
     }
     md5_absorb(acc, bytes, static_cast<std::uint32_t>(length));
-    md5_finish(digest, acc);
+    absorb_padding(acc);
+    std::memcpy(state, acc.state, sizeof acc.state);
+    secure_wipe(&acc, sizeof acc);
+}
+
+// ---- Fold
+
+void md5::Module::fold(unsigned char out[8], const std::uint32_t state[4]) {
+    store32_le(out, state[0] ^ state[2]);
+    store32_le(out + 4, state[1] ^ state[3]);
 }
 
 // ---- Step of one value
 
 // The one padded block of the 8-byte value, compressed directly: words 2 to
-// 15 are the pad word, zeros and the bit length 64. The fold is taken from
-// the chaining words.
-void step_one_block(OtpValue &value) {
+// 15 are the pad word, zeros and the bit length 64.
+void md5::Module::step(OtpValue &value) {
     // clang-format off
     const std::uint32_t x[16] = {load32_le(value.bytes), load32_le(value.bytes + 4),
                                  0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
@@ -232,60 +252,9 @@ void step_one_block(OtpValue &value) {
     std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
                               initial_state[3]};
     compress_words(state, x);
-    store32_le(value.bytes, state[0] ^ state[2]);
-    store32_le(value.bytes + 4, state[1] ^ state[3]);
+    fold(value.bytes, state);
 }
-
-unsigned char digest_area[16];
-unsigned char folded_area[8];
-
-} // namespace
 
 // ---- Table operations
 
-namespace md5 {
-
-int hash_seed(OtpValue &value, const char *seed, const char *secret) {
-    std::size_t length = 0;
-    char *text = working_text_new(seed, secret, length);
-    if (text == nullptr) {
-        return -1;
-    }
-    unsigned char digest[16];
-    digest_bytes(digest, reinterpret_cast<const unsigned char *>(text), length);
-    working_text_release(text, length);
-    fold(value.bytes, digest);
-    secure_wipe(digest, sizeof digest);
-    return 0;
-}
-
-void hash_step(OtpValue &value) {
-    step_one_block(value);
-}
-
-void hash_step_general(OtpValue &value) {
-    unsigned char digest[16];
-    digest_bytes(digest, value.bytes, sizeof value.bytes);
-    fold(value.bytes, digest);
-}
-
-int hash_index(const char *text) {
-    const unsigned char *d = digest_area;
-    digest_bytes(digest_area, reinterpret_cast<const unsigned char *>(text),
-                 text == nullptr ? 0 : std::strlen(text));
-    return (d[14] * 256 + d[15]) % 2048;
-}
-
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length) {
-    digest_bytes(digest_area, bytes, length);
-    return digest_area;
-}
-
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length) {
-    unsigned char digest[16];
-    digest_bytes(digest, bytes, length);
-    fold(folded_area, digest);
-    return folded_area;
-}
-
-} // namespace md5
+template struct TableOperations<md5::Module>;

@@ -1,8 +1,8 @@
-// MD5 (RFC 1321) in streaming form, and the five operations of the "MD5" and
+// MD5 (RFC 1321) in streaming form, and the operations of the "MD5" and
 // "md5" rows of the algorithm table.
 #pragma once
 
-#include "digest/otp_value.h"
+#include "digest/table_operations.h"
 
 #include <cstdint>
 
@@ -32,32 +32,20 @@ void md5_compress(std::uint32_t state[4], const unsigned char block[64]);
 
 namespace md5 {
 
-// The MD5 fold: value byte i is digest byte i XOR digest byte i + 8.
+// MD5's part of its table operations (digest/table_operations.h), in md5.cpp:
+// the digest through md5_begin, md5_absorb and md5_finish; the fold, value
+// byte i = digest byte i XOR digest byte i + 8; the step, which compresses
+// the one padded block directly.
+struct Module;
 
-// Digests seed followed by secret (no separator, bit 7 of every byte
-// cleared, exactly their lengths), folds the digest into value and gives 0;
-// gives -1, leaving value unwritten, when the working text cannot be had
-// or a text is null.
-// The working text and every local copy of its digest are wiped.
-int hash_seed(OtpValue &value, const char *seed, const char *secret);
-
-// Replaces value by the folded digest of its 8 bytes.
-void hash_step(OtpValue &value);
-
-// The same step through md5_begin, md5_absorb and md5_finish; hash_step
-// compresses the one padded block directly. For tests and benchmarks.
-void hash_step_general(OtpValue &value);
-
-// (digest byte 14 * 256 + digest byte 15) % 2048 of the digest of text
-// (without its terminator); leaves that digest in the hash_digest area.
-int hash_index(const char *text);
-
-// The 16-byte digest of the bytes, in a static area that the next call
-// overwrites; gives that area.
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length);
-
-// The folded digest of the bytes, in an 8-byte static area of its own that
-// the next call overwrites; gives that area.
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length);
+using Operations = TableOperations<Module>;
+inline constexpr auto hash_seed = &Operations::hash_seed;
+inline constexpr auto hash_step = &Operations::hash_step;
+inline constexpr auto hash_step_general = &Operations::hash_step_general;
+inline constexpr auto hash_index = &Operations::hash_index;
+inline constexpr auto hash_digest = &Operations::hash_digest;
+inline constexpr auto hash_folded = &Operations::hash_folded;
 
 } // namespace md5
+
+extern template struct TableOperations<md5::Module>;

@@ -1,8 +1,8 @@
-// SHA-1 (FIPS 180-1) over a whole buffer, and the five operations of the
+// SHA-1 (FIPS 180-1) over a whole buffer, and the operations of the
 // "SHA1" and "sha1" rows of the algorithm table.
 #pragma once
 
-#include "digest/otp_value.h"
+#include "digest/table_operations.h"
 
 #include <cstdint>
 
@@ -14,39 +14,29 @@ void sha1_buffer(const unsigned char *bytes, std::uint32_t length, std::uint32_t
 
 namespace sha1 {
 
-// The SHA-1 fold: w0 = H0 ^ H2 ^ H4 and w1 = H1 ^ H3, written as value bytes
-// 0..3 and 4..7, each least significant byte first (so each half comes out in
-// the reverse of the digest's byte order).
+// SHA-1's part of its table operations (digest/table_operations.h), in
+// sha1.cpp: the digest through sha1_buffer, its 20 bytes the five words, each
+// most significant byte first; the fold, w0 = H0 ^ H2 ^ H4 and w1 = H1 ^ H3,
+// written as value bytes 0..3 and 4..7, each least significant byte first
+// (so each half comes out in the reverse of the digest's byte order); the
+// step, with the processor's SHA instructions where it has them, else the
+// portable step.
+struct Module;
 
-// Digests seed followed by secret (no separator, bit 7 of every byte
-// cleared, exactly their lengths), folds the words into value and gives 0;
-// gives -1, leaving value unwritten, when the working text cannot be had
-// or a text is null.
-// The working text and every local copy of its bytes are wiped.
-int hash_seed(OtpValue &value, const char *seed, const char *secret);
+using Operations = TableOperations<Module>;
+inline constexpr auto hash_seed = &Operations::hash_seed;
+inline constexpr auto hash_step = &Operations::hash_step;
+inline constexpr auto hash_step_general = &Operations::hash_step_general;
+inline constexpr auto hash_index = &Operations::hash_index;
+inline constexpr auto hash_digest = &Operations::hash_digest;
+inline constexpr auto hash_folded = &Operations::hash_folded;
 
-// Replaces value by the folded digest of its 8 bytes: with the processor's
-// SHA instructions where it has them, else the portable step.
-void hash_step(OtpValue &value);
-
-// The step's other paths, for tests and benchmarks: hash_step_general goes
-// through sha1_buffer, hash_step_portable compresses the one padded block
-// directly in portable code; has_accelerated_step() tells whether hash_step
-// uses the SHA instructions.
-void hash_step_general(OtpValue &value);
+// The portable step, which compresses the one padded block directly; for
+// tests and benchmarks. has_accelerated_step() tells whether hash_step uses
+// the SHA instructions instead.
 void hash_step_portable(OtpValue &value);
 bool has_accelerated_step();
 
-// (digest byte 18 * 256 + digest byte 19) % 2048 of the digest of text
-// (without its terminator); leaves that digest in the hash_digest area.
-int hash_index(const char *text);
-
-// The 20-byte digest of the bytes, in a static area that the next call
-// overwrites; gives that area.
-const unsigned char *hash_digest(const unsigned char *bytes, std::uint32_t length);
-
-// The folded digest of the bytes, in an 8-byte static area of its own that
-// the next call overwrites; gives that area. The digest area is not touched.
-const unsigned char *hash_folded(const unsigned char *bytes, std::uint32_t length);
-
 } // namespace sha1
+
+extern template struct TableOperations<sha1::Module>;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// The five operations of one algorithm (see digest/md5.h for their
+// The five operations of one algorithm (see digest/table_operations.h for their
 // contracts). The computation uses only the first two.
 using HashSeed = int (*)(OtpValue &value, const char *seed, const char *secret);
 using HashStep = void (*)(OtpValue &value);

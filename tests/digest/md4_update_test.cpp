@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,35 @@ TEST(MDupdate, BitCountCarriesThroughAllEightBytes) {
     MDupdate(acc, block, 512);
     const unsigned char after[8] = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
     EXPECT_EQ(to_hex(acc.bitCount, 8), to_hex(after, 8));
+}
+
+// Illegal counts compress nothing but are counted, so they are the way to
+// add large counts; their sum carries past 2^32.
+TEST(MDupdate, BitCountAddsPast32Bits) {
+    struct Case {
+        const char *label;
+        std::vector<std::uint32_t> counts;
+        const char *bit_count; // least significant byte first
+    };
+    const Case cases[] = {
+        {"513, then 2^32 - 1", {513, 0xFFFFFFFF}, "0002000001000000"},
+        {"the same two in the other order", {0xFFFFFFFF, 513}, "0002000001000000"},
+        {"2^32 - 1 twice", {0xFFFFFFFF, 0xFFFFFFFF}, "feffffff01000000"},
+        {"2^32 - 1 three times", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, "fdffffff02000000"},
+        {"exactly 2^32, carried through bytes 1 to 3", {1023, 0xFFFFFC01}, "0000000001000000"},
+        {"exactly 2^32, carried out of byte 3", {0x80000000, 0x80000000}, "0000000001000000"},
+        {"513 and 2^32 - 1, then a block", {513, 0xFFFFFFFF, 512}, "0004000001000000"},
+        {"2^32 - 1 twice, then a final call", {0xFFFFFFFF, 0xFFFFFFFF, 8}, "0600000002000000"},
+    };
+    const unsigned char block[64] = {};
+    for (const Case &c : cases) {
+        Md4Accumulator acc;
+        md4_begin(acc);
+        for (std::uint32_t count : c.counts) {
+            update_output(acc, block, count);
+        }
+        EXPECT_EQ(to_hex(acc.bitCount, 8), c.bit_count) << c.label;
+    }
 }
 
 class FinishedMd4 : public testing::Test {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -15,6 +17,7 @@ struct StepPath {
     const char *label;
     Step fast;
     Step general;
+    bool needs_sha_instructions; // fast is the SHA-1 step with the x86 SHA extensions
 };
 
 void expect_same_steps(const StepPath &path) {
@@ -44,23 +47,30 @@ void expect_same_steps(const StepPath &path) {
     }
 }
 
-TEST(StepPaths, Md4) {
-    expect_same_steps({"MD4", md4::hash_step, md4::hash_step_general});
+const StepPath step_paths[] = {
+    {"Md4", md4::hash_step, md4::hash_step_general, false},
+    {"Md5", md5::hash_step, md5::hash_step_general, false},
+    {"Sha1Portable", sha1::hash_step_portable, sha1::hash_step_general, false},
+    {"Sha1Accelerated", sha1::hash_step, sha1::hash_step_general, true},
+};
+
+void PrintTo(const StepPath &path, std::ostream *out) {
+    *out << path.label;
 }
 
-TEST(StepPaths, Md5) {
-    expect_same_steps({"MD5", md5::hash_step, md5::hash_step_general});
-}
+class StepPaths : public testing::TestWithParam<StepPath> {};
 
-TEST(StepPaths, Sha1Portable) {
-    expect_same_steps({"SHA1 portable", sha1::hash_step_portable, sha1::hash_step_general});
-}
-
-TEST(StepPaths, Sha1Accelerated) {
-    if (!sha1::has_accelerated_step()) {
+TEST_P(StepPaths, FastStepMatchesTheGeneralOne) {
+    const StepPath &path = GetParam();
+    if (path.needs_sha_instructions && !sha1::has_accelerated_step()) {
         GTEST_SKIP() << "the processor has no SHA instructions";
     }
-    expect_same_steps({"SHA1 accelerated", sha1::hash_step, sha1::hash_step_general});
+    expect_same_steps(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, StepPaths, testing::ValuesIn(step_paths),
+                         [](const testing::TestParamInfo<StepPath> &info) {
+                             return std::string(info.param.label);
+                         });
 
 } // namespace

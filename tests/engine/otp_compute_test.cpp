@@ -3,12 +3,10 @@
 // secret to the text.
 #include "engine/otp_compute.h"
 
-#include "digest/md4.h"
-#include "digest/md5.h"
-#include "digest/sha1.h"
 #include "engine/otp_put.h"
 #include "globals/globals.h"
 #include "settings/otp_settings.h"
+#include "tests/digest/digest_test_support.h"
 #include "tests/engine/rfc2289_vectors.h"
 
 #include <gtest/gtest.h>
@@ -299,44 +297,87 @@ TEST_F(OtpComputeTest, NullArgumentsGiveNull) {
     EXPECT_STREQ(out, "untouched");
 }
 
-TEST(AlgorithmTable, RowsInOrderThenTheEnd) {
+// What an algorithm's operations give: the step of the eight zero bytes, and
+// the digest, fold and index of "abc", whose fold is also the seed hash of
+// seed "ab" and secret "c".
+struct KnownResults {
+    const char *step_of_zero;
+    const char *digest_of_abc;
+    const char *folded_of_abc;
+    int index_of_abc;
+};
+
+const KnownResults md4_results = {"3158ea6063dee26f", "a448017aaf21d8525fc10ae87aa6729d",
+                                  "fb890b92d587aacf", 669};
+const KnownResults md5_results = {"e8807f799c787a74", "900150983cd24fb0d6963f7d28e17f72",
+                                  "46976fe5143330c2", 1906};
+const KnownResults sha1_results = {"7760a0a146e943ff", "a9993e364706816aba3e25717850c26c9cd0d89d",
+                                   "dac3778f0643563f", 157};
+
+void expect_known_results(const std::string &label, const AlgorithmEntry &operations,
+                          const KnownResults &known) {
+    ASSERT_NE(operations.hash_seed, nullptr) << label;
+    ASSERT_NE(operations.hash_step, nullptr) << label;
+    ASSERT_NE(operations.hash_index, nullptr) << label;
+    ASSERT_NE(operations.hash_digest, nullptr) << label;
+    ASSERT_NE(operations.hash_folded, nullptr) << label;
+
+    OtpValue value{};
+    operations.hash_step(value);
+    EXPECT_EQ(to_hex(value), known.step_of_zero) << label << ": hash_step";
+    ASSERT_EQ(operations.hash_seed(value, "ab", "c"), 0) << label;
+    EXPECT_EQ(to_hex(value), known.folded_of_abc) << label << ": hash_seed";
+
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    const std::size_t digest_size = std::strlen(known.digest_of_abc) / 2;
+    EXPECT_EQ(to_hex(operations.hash_digest(abc, 3), digest_size), known.digest_of_abc)
+        << label << ": hash_digest";
+    EXPECT_EQ(to_hex(operations.hash_folded(abc, 3), 8), known.folded_of_abc)
+        << label << ": hash_folded";
+    EXPECT_EQ(operations.hash_index("abc"), known.index_of_abc) << label << ": hash_index";
+}
+
+bool same_operations(const AlgorithmEntry &a, const AlgorithmEntry &b) {
+    return a.hash_seed == b.hash_seed && a.hash_step == b.hash_step &&
+           a.hash_index == b.hash_index && a.hash_digest == b.hash_digest &&
+           a.hash_folded == b.hash_folded;
+}
+
+// Each row, and each lookup of its name, gives the operations of its
+// algorithm; the lower-case rows give those of the upper-case row above them.
+TEST(AlgorithmTable, EachNameGivesTheOperationsOfItsAlgorithm) {
     struct Row {
         const char *name;
-        HashSeed seed;
-        HashStep step;
-        HashIndex index;
-        HashDigest digest;
-        HashFolded folded;
+        const KnownResults &known;
     };
     const Row rows[] = {
-        {"MD4", md4::hash_seed, md4::hash_step, md4::hash_index, md4::hash_digest,
-         md4::hash_folded},
-        {"md4", md4::hash_seed, md4::hash_step, md4::hash_index, md4::hash_digest,
-         md4::hash_folded},
-        {"MD5", md5::hash_seed, md5::hash_step, md5::hash_index, md5::hash_digest,
-         md5::hash_folded},
-        {"md5", md5::hash_seed, md5::hash_step, md5::hash_index, md5::hash_digest,
-         md5::hash_folded},
-        {"SHA1", sha1::hash_seed, sha1::hash_step, sha1::hash_index, sha1::hash_digest,
-         sha1::hash_folded},
-        {"sha1", sha1::hash_seed, sha1::hash_step, sha1::hash_index, sha1::hash_digest,
-         sha1::hash_folded},
+        {"MD4", md4_results}, {"md4", md4_results},   {"MD5", md5_results},
+        {"md5", md5_results}, {"SHA1", sha1_results}, {"sha1", sha1_results},
     };
-    int i = 0;
+    std::size_t i = 0;
     for (const Row &row : rows) {
-        const AlgorithmEntry &entry = algorithm_table[i++];
+        const AlgorithmEntry &entry = algorithm_table[i];
+        ASSERT_NE(entry.name, nullptr) << "row " << i << " ends the table";
         ASSERT_STREQ(entry.name, row.name) << "row " << i;
-        EXPECT_EQ(entry.hash_seed, row.seed) << row.name;
-        EXPECT_EQ(entry.hash_step, row.step) << row.name;
-        EXPECT_EQ(entry.hash_index, row.index) << row.name;
-        EXPECT_EQ(entry.hash_digest, row.digest) << row.name;
-        EXPECT_EQ(entry.hash_folded, row.folded) << row.name;
+        expect_known_results(std::string(row.name) + " row", entry, row.known);
 
-        EXPECT_EQ(lookup_hash_seed(row.name), row.seed) << row.name;
-        EXPECT_EQ(lookup_hash_step(row.name), row.step) << row.name;
-        EXPECT_EQ(lookup_hash_index(row.name), row.index) << row.name;
-        EXPECT_EQ(lookup_hash_digest(row.name), row.digest) << row.name;
-        EXPECT_EQ(lookup_hash_folded(row.name), row.folded) << row.name;
+        // A copy of the name, so that the lookups compare texts, not addresses.
+        const std::string name = row.name;
+        const AlgorithmEntry looked_up = {
+            row.name,
+            lookup_hash_seed(name.c_str()),
+            lookup_hash_step(name.c_str()),
+            lookup_hash_index(name.c_str()),
+            lookup_hash_digest(name.c_str()),
+            lookup_hash_folded(name.c_str()),
+        };
+        expect_known_results(name + " looked up", looked_up, row.known);
+        EXPECT_TRUE(same_operations(looked_up, entry)) << name << ": lookups give another row's";
+        if (i % 2 == 1) {
+            EXPECT_TRUE(same_operations(entry, algorithm_table[i - 1]))
+                << name << ": not those of " << algorithm_table[i - 1].name;
+        }
+        ++i;
     }
     const AlgorithmEntry &end = algorithm_table[i];
     EXPECT_EQ(end.name, nullptr);
@@ -351,10 +392,15 @@ TEST(AlgorithmTable, LookupsMatchExactNamesOnly) {
     const char *const misses[] = {
         "Md5",   // mixed case
         "mD5",   // mixed case
+        "Md4",   // mixed case
+        "Sha1",  // mixed case
         "MD5 ",  // trailing blank
+        " md4",  // leading blank
         "MD",    // prefix of a name
+        "SHA",   // prefix of a name
         "MD55",  // a name with more behind it
         "SHA-1", // another spelling
+        "MD2",   // an algorithm the table does not have
         "",      // empty
         nullptr, // what algorithmName() gives for an unknown index
     };
