@@ -3,6 +3,7 @@
 #include "platform/api/pmwin.h"
 
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -185,6 +186,20 @@ POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
 
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
     return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
+}
+
+FontMetrics dialogMetrics() {
+    const QFontMetrics font(QApplication::font());
+    const int letters = font.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    FontMetrics metrics{(letters + 26) / 52, font.height()};
+    // A box of the dialogs' own kind and font, as the style lays it out.
+    QGroupBox box(QStringLiteral("Title"));
+    box.resize(200, 200);
+    const QRect contents = box.contentsRect();
+    metrics.groupBox = Insets{contents.left(), box.height() - contents.y() - contents.height(),
+                              box.width() - contents.x() - contents.width(), contents.top()};
+    return metrics;
 }
 
 void setEntryLimit(QLineEdit &field, ULONG limit) {

@@ -25,6 +25,13 @@ QRect childGeometry(const Rect &rect, int clientHeight);
 POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop);
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop);
 
+// The desktop's dialog font and group box, measured under the running
+// style: the average width of the 52 letters, rounded, as dialog managers
+// measure their base unit (the font's own average counts every glyph it
+// has and comes out narrower than text is), its height, and where a
+// titled group box's contents begin.
+FontMetrics dialogMetrics();
+
 QString fromBytes(const std::string &text);
 // A frame title as Qt shows it verbatim ("[*]" is Qt's placeholder for the
 // modified mark).

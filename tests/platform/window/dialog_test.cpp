@@ -4,6 +4,7 @@
 #include "tests/platform/window/window_fixture.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace test {
 namespace {
@@ -99,13 +100,15 @@ TEST_F(DialogTest, DialogUnitsBecomePixelsOfTheHeadlessFont) {
 }
 
 // The headless desktop with another font, as a real desktop has: units
-// become fractions of pixels and are rounded to the nearest.
+// become fractions of pixels and are rounded to the nearest. Its group
+// boxes have a frame of 3 pixels and a title of 20 pixels, 5 more than the
+// line of the font that templates leave for it.
 class OddFontDesktop final : public platform::Backend {
   public:
     explicit OddFontDesktop(platform::HeadlessBackend &inner) : d(inner) {}
     bool open() override { return d.open(); }
     void close() override { d.close(); }
-    platform::FontMetrics fontMetrics() const override { return {7, 15}; }
+    platform::FontMetrics fontMetrics() const override { return {7, 15, {3, 3, 3, 20}}; }
     platform::Rect desktopRect() const override { return {0, 0, 1280, 1024}; }
     void createFrame(HWND f, const platform::FrameInfo &i) override { d.createFrame(f, i); }
     void createControl(HWND c, const platform::ControlInfo &i) override { d.createControl(c, i); }
@@ -113,6 +116,7 @@ class OddFontDesktop final : public platform::Backend {
     void showWindow(HWND w, bool v) override { d.showWindow(w, v); }
     void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
     void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
+    std::optional<POINTL> framePosition(HWND f) const override { return d.framePosition(f); }
     void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
     void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
@@ -145,6 +149,9 @@ TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
         {"frame 50, 40, 200 x 150", dialog, {88, 75, 350, 281}},
         {"static 5, 130, 40 x 8", WinWindowFromID(dialog, 0xFFFF), {9, 244, 70, 15}},
         {"button 155, 112, 40 x 14", WinWindowFromID(dialog, PB_GO), {271, 210, 70, 26}},
+        // 9, 94, 105 x 103, grown by the frame and the taller title.
+        {"group box 5, 50, 60 x 55", WinWindowFromID(dialog, GB_ONE), {6, 91, 111, 111}},
+        {"its radio button 10, 85, 40 x 10", WinWindowFromID(dialog, RB_A), {18, 159, 70, 19}},
     };
     for (const Case &c : cases) {
         SWP swp{};
