@@ -465,9 +465,8 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     if ((info.frameFlags & FCF_MINBUTTON) != 0) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
-    if ((info.frameFlags & FCF_MAXBUTTON) != 0) {
-        flags |= Qt::WindowMaximizeButtonHint;
-    }
+    // A frame keeps its template's size, so there is nothing to maximise,
+    // whatever FCF_MAXBUTTON asks.
 
     auto *widget = new QWidget(nullptr, flags);
     widget->setWindowTitle(qt::titleText(info.title != nullptr ? info.title : ""));
