@@ -141,6 +141,13 @@ void HeadlessBackend::dragFrame(HWND frame, LONG x, LONG y) {
     sink().frameMoved(frame, x, y);
 }
 
+void HeadlessBackend::dragFrameUnreported(HWND frame, LONG x, LONG y) {
+    if (auto shown = windows_.find(frame); shown != windows_.end() && shown->second.isFrame) {
+        shown->second.rect.x = x;
+        shown->second.rect.y = y;
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 const HeadlessBackend::Shown *HeadlessBackend::find(HWND window) const {

@@ -74,6 +74,9 @@ class HeadlessBackend final : public Backend {
     void closeFromSystemMenu(HWND frame);
     // The user drags the frame to x, y (desktop pixels of its lower-left corner).
     void dragFrame(HWND frame, LONG x, LONG y);
+    // The same, where the window manager tells the program nothing (some do
+    // under Xwayland): only asking the desktop finds the frame there.
+    void dragFrameUnreported(HWND frame, LONG x, LONG y);
 
     // ---- what the desktop shows
     bool exists(HWND window) const;
