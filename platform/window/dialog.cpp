@@ -72,14 +72,16 @@ LONG scale(LONG units, LONG pixels, LONG perUnits) {
 
 // Dialog units to pixels: a horizontal unit is a quarter of the font's
 // average character width, a vertical unit an eighth of its height. Both
-// template and pixels count y upward from the lower-left corner. The
-// rectangle then grows by grow on each side.
+// template and pixels count y upward from the lower-left corner. Each edge
+// is rounded, not the size, so that controls that meet in the template
+// meet in pixels too. The rectangle then grows by grow on each side.
 Rect toPixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
               const Insets &grow = {}) {
-    return Rect{scale(x, font.averageCharWidth, 4) - grow.left,
-                scale(y, font.height, 8) - grow.bottom,
-                scale(cx, font.averageCharWidth, 4) + grow.left + grow.right,
-                scale(cy, font.height, 8) + grow.bottom + grow.top};
+    const LONG left = scale(x, font.averageCharWidth, 4) - grow.left;
+    const LONG right = scale(x + cx, font.averageCharWidth, 4) + grow.right;
+    const LONG bottom = scale(y, font.height, 8) - grow.bottom;
+    const LONG top = scale(y + cy, font.height, 8) + grow.top;
+    return Rect{left, bottom, right - left, top - bottom};
 }
 
 // A template gives a group box's title the top line of the box and its
