@@ -177,7 +177,6 @@ class QtBackend::Impl {
     std::map<HWND, Control> controls;
     std::unordered_map<const QObject *, HWND> handles;
     std::deque<Input> pending;
-    FontMetrics metrics{0, 0};
 };
 
 bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
@@ -419,7 +418,6 @@ bool QtBackend::open() {
         d.ownApplication = qt::startApplication();
         d.ownApplication->setQuitOnLastWindowClosed(false);
     }
-    d.metrics = qt::dialogMetrics();
     d.events = std::make_unique<Impl::Filter>(d);
     QObject::connect(qApp, &QApplication::focusChanged, d.events.get(),
                      [&d](QWidget *, QWidget *now) { d.focusMoved(now); });
@@ -440,7 +438,8 @@ void QtBackend::close() {
 }
 
 FontMetrics QtBackend::fontMetrics() const {
-    return impl_->metrics;
+    // Measured anew for each dialog: the style or the font may have changed.
+    return impl_->isOpen ? qt::dialogMetrics() : FontMetrics{0, 0};
 }
 
 Rect QtBackend::desktopRect() const {
