@@ -2,6 +2,7 @@
 // list, and the one-line failure when Qt finds no display after all.
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_start.h"
+#include "qt_test_support.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
@@ -13,24 +14,6 @@
 
 namespace test {
 namespace {
-
-// Sets (or, with nullptr, unsets) a variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
 
 TEST(QtStart, DisplayIsConfiguredOnlyWhereQtCanReachOne) {
     struct Case {
