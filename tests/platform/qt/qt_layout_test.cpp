@@ -22,6 +22,7 @@
 #include <QtWidgets/QStyleOption>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -214,6 +215,124 @@ TEST(QtLayout, EveryTextShowsWholeInEachStyleAtScaleOneAndTwo) {
                 expectControlsApart(*frame);
             }
         }
+    }
+}
+
+// Two offscreen screens side by side, the second smaller, their tops in
+// line: in desktop pixels (y upward) 0,0 1024x768 and 1024,168 800x600.
+class QtPlacement : public ::testing::Test {
+  protected:
+    static std::string screensFile() {
+        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/screens.json";
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"screens": [
+            {"name": "first", "x": 0, "y": 0, "width": 1024, "height": 768},
+            {"name": "second", "x": 1024, "y": 0, "width": 800, "height": 600}]})");
+        return "offscreen:configfile=" + path;
+    }
+
+    // The main dialog, moved at WM_INITDLG as the program moves it to its
+    // stored position, and shown.
+    HWND loadMain(POINTL stored) {
+        asked = stored;
+        const HWND main =
+            WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, movingProcedure, NULLHANDLE, DLG_MAIN, nullptr);
+        settle(main);
+        return main;
+    }
+    static MRESULT movingProcedure(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
+        if (message == WM_INITDLG) {
+            WinSetWindowPos(dialog, HWND_TOP, asked.x, asked.y, 0, 0, SWP_MOVE);
+        }
+        return WinDefDlgProc(dialog, message, mp1, mp2);
+    }
+    // Until the frame shows with its frame margins, and Qt has moved it.
+    void settle(HWND dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(dialog)));
+        QCoreApplication::processEvents();
+    }
+    QWidget *frame(HWND dialog) { return desktop.backend.widget(dialog); }
+
+    // Where the core says a frame is, and where Qt has it, in desktop pixels.
+    std::vector<LONG> reported(HWND dialog) {
+        SWP swp{};
+        EXPECT_TRUE(WinQueryWindowPos(dialog, &swp));
+        return {swp.x, swp.y};
+    }
+    std::vector<LONG> shown(HWND dialog) {
+        const QRect outer = frame(dialog)->frameGeometry();
+        return {outer.left(), 768 - outer.top() - outer.height()};
+    }
+    static QRect screen(int index) { return QGuiApplication::screens().at(index)->geometry(); }
+
+    QtDesktop desktop{{"QT_QPA_PLATFORM", screensFile().c_str()}};
+    static inline POINTL asked{};
+};
+
+TEST_F(QtPlacement, AStoredPositionOnAScreenIsKeptExactly) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    for (const POINTL stored : {POINTL{123, 45}, POINTL{1100, 300}}) {
+        const HWND main = loadMain(stored);
+        EXPECT_EQ(shown(main), (std::vector<LONG>{stored.x, stored.y}));
+        EXPECT_EQ(reported(main), shown(main));
+        WinDestroyWindow(main);
+    }
+}
+
+TEST_F(QtPlacement, AStoredPositionOffTheScreensMovesFullyOntoTheNearest) {
+    struct Case {
+        const char *name;
+        POINTL stored;
+        int screen;
+        Qt::Corner corner; // of the screen, where the frame ends up
+    } const cases[] = {
+        {"beyond the top right of both", {3000, 3000}, 1, Qt::TopRightCorner},
+        {"below and left of both", {-3000, -3000}, 0, Qt::BottomLeftCorner},
+        {"above the second screen's top", {1300, 700}, 1, Qt::TopLeftCorner},
+    };
+    for (const Case &c : cases) {
+        const HWND main = loadMain(c.stored);
+        const QRect outer = frame(main)->frameGeometry();
+        const QRect on = screen(c.screen);
+        EXPECT_TRUE(on.contains(outer)) << c.name << ": " << describe(outer);
+        switch (c.corner) {
+        case Qt::TopRightCorner:
+            EXPECT_EQ(outer.topRight(), on.topRight()) << c.name;
+            break;
+        case Qt::BottomLeftCorner:
+            EXPECT_EQ(outer.bottomLeft(), on.bottomLeft()) << c.name;
+            break;
+        default:
+            EXPECT_EQ(outer.topLeft(), QPoint(1300, 0)) << c.name << ": only as far as needed";
+            break;
+        }
+        EXPECT_EQ(reported(main), shown(main)) << c.name << ": the core knows where";
+        WinDestroyWindow(main);
+    }
+}
+
+TEST_F(QtPlacement, AnOwnedDialogOpensCentredOverItsOwnerAndOnItsScreen) {
+    const HWND main = loadMain({1100, 300});
+    for (const bool draggedOff : {false, true}) {
+        if (draggedOff) {
+            // The user drags the main dialog half off the second screen.
+            frame(main)->move(screen(1).right() - 200, 100);
+            QCoreApplication::processEvents();
+        }
+        const HWND about = WinLoadDlg(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr);
+        settle(about);
+        const QRect owner = frame(main)->frameGeometry();
+        const QRect box = frame(about)->frameGeometry();
+        EXPECT_TRUE(screen(1).contains(box)) << describe(box);
+        if (draggedOff) {
+            EXPECT_EQ(box.right(), screen(1).right()) << "as near its owner as fits";
+        } else {
+            EXPECT_LE((box.center() - owner.center()).manhattanLength(), 1)
+                << describe(box) << " over " << describe(owner);
+        }
+        EXPECT_EQ(reported(about), shown(about));
+        WinDestroyWindow(about);
     }
 }
 
