@@ -12,6 +12,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform::qt {
 namespace {
@@ -185,7 +186,13 @@ POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
 }
 
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
-    return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
+    // A position from a profile may be any 32-bit number; Qt adds sizes to
+    // its coordinates, so they are kept within the largest widget size.
+    const auto coordinate = [](std::int64_t value) {
+        return static_cast<int>(std::clamp<std::int64_t>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    return QPoint(coordinate(std::int64_t{desktop.x()} + x),
+                  coordinate(std::int64_t{desktop.y()} + desktop.height() - y - frameHeight));
 }
 
 FontMetrics dialogMetrics() {

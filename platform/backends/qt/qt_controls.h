@@ -21,7 +21,8 @@ QRect childGeometry(const Rect &rect, int clientHeight);
 
 // A frame's lower-left corner in desktop pixels from its Qt frame
 // geometry (decoration included), and the top-left corner that puts the
-// lower-left corner of a frame of that outer height at x, y.
+// lower-left corner of a frame of that outer height at x, y (or as near
+// as Qt's coordinates reach).
 POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop);
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop);
 

@@ -22,6 +22,7 @@
 #include <QtWidgets/QStyleOption>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -281,32 +282,33 @@ TEST_F(QtPlacement, AStoredPositionOnAScreenIsKeptExactly) {
 }
 
 TEST_F(QtPlacement, AStoredPositionOffTheScreensMovesFullyOntoTheNearest) {
+    // Where the frame ends up on its screen: against which edges (across,
+    // no edge where it keeps its own x).
     struct Case {
         const char *name;
         POINTL stored;
         int screen;
-        Qt::Corner corner; // of the screen, where the frame ends up
+        Qt::Alignment edges;
     } const cases[] = {
-        {"beyond the top right of both", {3000, 3000}, 1, Qt::TopRightCorner},
-        {"below and left of both", {-3000, -3000}, 0, Qt::BottomLeftCorner},
-        {"above the second screen's top", {1300, 700}, 1, Qt::TopLeftCorner},
+        {"beyond the top right of both", {3000, 3000}, 1, Qt::AlignTop | Qt::AlignRight},
+        {"below and left of both", {-3000, -3000}, 0, Qt::AlignBottom | Qt::AlignLeft},
+        {"above the second screen: down just far enough", {1300, 700}, 1, Qt::AlignTop},
+        {"as far up and left as a profile can put it",
+         {INT32_MIN, INT32_MAX},
+         0,
+         Qt::AlignTop | Qt::AlignLeft},
+        {"as far down and right", {INT32_MAX, INT32_MIN}, 1, Qt::AlignBottom | Qt::AlignRight},
     };
     for (const Case &c : cases) {
         const HWND main = loadMain(c.stored);
         const QRect outer = frame(main)->frameGeometry();
         const QRect on = screen(c.screen);
         EXPECT_TRUE(on.contains(outer)) << c.name << ": " << describe(outer);
-        switch (c.corner) {
-        case Qt::TopRightCorner:
-            EXPECT_EQ(outer.topRight(), on.topRight()) << c.name;
-            break;
-        case Qt::BottomLeftCorner:
-            EXPECT_EQ(outer.bottomLeft(), on.bottomLeft()) << c.name;
-            break;
-        default:
-            EXPECT_EQ(outer.topLeft(), QPoint(1300, 0)) << c.name << ": only as far as needed";
-            break;
-        }
+        const int x = (c.edges & Qt::AlignLeft)    ? on.left()
+                      : (c.edges & Qt::AlignRight) ? on.right() + 1 - outer.width()
+                                                   : c.stored.x;
+        const int y = (c.edges & Qt::AlignTop) ? on.top() : on.bottom() + 1 - outer.height();
+        EXPECT_EQ(outer.topLeft(), QPoint(x, y)) << c.name;
         EXPECT_EQ(reported(main), shown(main)) << c.name << ": the core knows where";
         WinDestroyWindow(main);
     }
