@@ -37,8 +37,9 @@ struct FontMetrics {
     LONG averageCharWidth; // pixels; a horizontal dialog unit is a quarter of it
     LONG height;           // pixels; a vertical dialog unit is an eighth of it
     // Where the contents of a titled group box begin, from each of its
-    // edges: its frame, and at the top its title. A template leaves one line
-    // of the font (height) for the title and nothing for the frame.
+    // edges: its frame, and at the top its title. Templates leave the title
+    // one line of the font and the frame nothing, as this default says; the
+    // dialog manager grows each group box by what the desktop takes beyond.
     Insets groupBox{0, 0, 0, height};
 };
 
