@@ -229,7 +229,10 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 // WM_INITDLG (mp1: the first tab stop, mp2: createParams) is sent before
 // the frame shows; when the procedure answers FALSE the first tab stop
 // gets the focus. The frame shows (and becomes active) when the template
-// has WS_VISIBLE.
+// has WS_VISIBLE. A dialog with an owner starts centred over its owner and
+// shows fully on a screen; one without stays where it was put unless its
+// title bar or more than two thirds of it would be off the screens, and
+// is then moved fully onto the nearest one.
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
                 PVOID createParams);
 // Loads the dialog as WinLoadDlg does, disables the owner's frame, shows
@@ -261,12 +264,14 @@ BOOL WinSetWindowText(HWND window, PCSZ text);
 ULONG WinQueryDlgItemText(HWND dialog, ULONG item, LONG size, PSZ buffer);
 LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer);
 // SWP_MOVE moves a frame to x, y (desktop pixels of its lower-left
-// corner; not checked against the screen); SWP_SHOW and SWP_HIDE show and
-// hide; SWP_ZORDER is the desktop's business and ignored. Sizes cannot be
-// changed: SWP_SIZE, or SWP_MOVE on a control, gives FALSE and changes
-// nothing.
+// corner) exactly; a frame that has not shown yet starts there and is put
+// on the screens when it first shows, as WinLoadDlg says. SWP_SHOW and
+// SWP_HIDE show and hide; SWP_ZORDER is the desktop's business and
+// ignored. Sizes cannot be changed: SWP_SIZE, or SWP_MOVE on a control,
+// gives FALSE and changes nothing.
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);
-// A frame's rectangle in desktop pixels, a control's within its frame.
+// A frame's rectangle in desktop pixels, where the desktop has it at that
+// moment; a control's within its frame.
 BOOL WinQueryWindowPos(HWND window, SWP *swp);
 BOOL WinEnableWindow(HWND window, BOOL enable);
 // The window's own state.

@@ -8,6 +8,7 @@
 
 #include "platform/api/os2def.h"
 
+#include <optional>
 #include <string>
 
 struct ICONRESOURCE; // pmwin.h
@@ -21,9 +22,34 @@ struct Rect {
     LONG cy;
 };
 
+// Pixels between each edge of a rectangle and what lies inside it.
+struct Insets {
+    LONG left = 0;
+    LONG bottom = 0;
+    LONG right = 0;
+    LONG top = 0;
+};
+
+// What turning a template's dialog units into pixels needs of the desktop:
+// its dialog font, measured as dialog managers measure their base units,
+// and how the desktop draws the one control that frames others.
 struct FontMetrics {
     LONG averageCharWidth; // pixels; a horizontal dialog unit is a quarter of it
     LONG height;           // pixels; a vertical dialog unit is an eighth of it
+    // Where the contents of a titled group box begin, from each of its
+    // edges: its frame, and at the top its title. Templates leave the title
+    // one line of the font and the frame nothing, as this default says; the
+    // dialog manager grows each group box by what the desktop takes beyond.
+    Insets groupBox{0, 0, 0, height};
+};
+
+// Where a frame goes when it first shows, in the desktop's screens.
+enum class Placement {
+    // Where it was asked to be, unless that leaves its title bar or more
+    // than two thirds of it off the screens; then as Inside.
+    Reachable,
+    // Fully on the nearest screen, as close to where it was asked as fits.
+    Inside,
 };
 
 // What the core tells a backend about a new frame (a dialog's window).
@@ -35,6 +61,7 @@ struct FrameInfo {
     ULONG frameFlags; // FCF_* bits of the template
     bool modal;       // run by WinDlgBox: blocks its owner while it lives
     ULONG dialogId;   // the template it was made from
+    Placement placement = Placement::Reachable;
 };
 
 // What the core tells a backend about a new control of a frame.
@@ -98,7 +125,11 @@ class Backend {
     virtual FontMetrics fontMetrics() const = 0;
     virtual Rect desktopRect() const = 0;
 
-    // A new frame starts hidden and enabled; the core shows it later. A new
+    // A new frame starts hidden and enabled; the core shows it later. When
+    // it first shows, the backend places it in its screens as its
+    // placement says and reports the place through frameMoved when it
+    // differs from the one asked for (on a real desktop also later, once the
+    // window manager has framed the window and its title bar is known). A new
     // control starts shown and enabled as its WS_VISIBLE and WS_DISABLED
     // bits say (on screen once its frame shows), unchecked. A frame is
     // destroyed after its controls.
@@ -107,7 +138,14 @@ class Backend {
     virtual void destroyWindow(HWND window) = 0;
     virtual void showWindow(HWND window, bool visible) = 0;
     virtual void enableWindow(HWND window, bool enabled) = 0;
+    // Moves a frame to x, y exactly; before the frame first shows, that is
+    // where its placement starts from.
     virtual void moveFrame(HWND frame, LONG x, LONG y) = 0;
+    // Where the frame is at this moment, asked of the desktop now (the user
+    // may have moved it without the desktop saying so); nothing for a
+    // frame the backend does not know. A desktop that cannot place windows
+    // answers where the frame was last put.
+    virtual std::optional<POINTL> framePosition(HWND frame) const = 0;
     virtual void setWindowText(HWND window, const std::string &text) = 0;
     virtual void setCheckState(HWND control, int state) = 0;
     // An entry field's text limit changed (EM_SETTEXTLIMIT).

@@ -4,6 +4,7 @@
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
 #include "platform/window/window_state.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace platform {
@@ -25,6 +26,7 @@ struct DialogSpec {
     ULONG style;
     ULONG frameFlags;
     std::vector<ControlSpec> controls;
+    Placement placement = Placement::Reachable;
 };
 
 const DLGTEMPLATE *findTemplate(HMODULE module, ULONG id) {
@@ -70,10 +72,32 @@ LONG scale(LONG units, LONG pixels, LONG perUnits) {
 
 // Dialog units to pixels: a horizontal unit is a quarter of the font's
 // average character width, a vertical unit an eighth of its height. Both
-// template and pixels count y upward from the lower-left corner.
-Rect toPixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font) {
-    return Rect{scale(x, font.averageCharWidth, 4), scale(y, font.height, 8),
-                scale(cx, font.averageCharWidth, 4), scale(cy, font.height, 8)};
+// template and pixels count y upward from the lower-left corner. Each edge
+// is rounded, not the size, so that controls that meet in the template
+// meet in pixels too. The rectangle then grows by grow on each side.
+Rect toPixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
+              const Insets &grow = {}) {
+    const LONG left = scale(x, font.averageCharWidth, 4) - grow.left;
+    const LONG right = scale(x + cx, font.averageCharWidth, 4) + grow.right;
+    const LONG bottom = scale(y, font.height, 8) - grow.bottom;
+    const LONG top = scale(y + cy, font.height, 8) + grow.top;
+    return Rect{left, bottom, right - left, top - bottom};
+}
+
+// A template gives a group box's title the top line of the box and its
+// frame no room at all, and lays out the buttons of the box below that
+// line. Where the desktop's frame and title take more, the box grows
+// outward by the difference, so that its buttons stay within its frame.
+Insets groupBoxGrowth(const DLGTITEM &item, const FontMetrics &font) {
+    if (item.windowClass != WC_STATIC || (item.style & SS_KIND_MASK) != SS_GROUPBOX) {
+        return {};
+    }
+    const Insets &drawn = font.groupBox;
+    const bool titled = item.text != nullptr && item.text[0] != '\0';
+    // Without a title the desktop's frame is all there is at the top too.
+    const LONG top = titled ? drawn.top - font.height : drawn.bottom;
+    return Insets{std::max<LONG>(drawn.left, 0), std::max<LONG>(drawn.bottom, 0),
+                  std::max<LONG>(drawn.right, 0), std::max<LONG>(top, 0)};
 }
 
 DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, const Rect &desktop) {
@@ -89,10 +113,10 @@ DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, cons
     for (ULONG i = 0; i < count; ++i) {
         const DLGTITEM &item = dialog.items[i];
         const bool isIcon = item.windowClass == WC_STATIC && (item.style & SS_KIND_MASK) == SS_ICON;
-        spec.controls.push_back(ControlSpec{item.windowClass, item.text != nullptr ? item.text : "",
-                                            item.id,
-                                            toPixels(item.x, item.y, item.cx, item.cy, font),
-                                            item.style, isIcon ? findIcon(item.text) : nullptr});
+        spec.controls.push_back(ControlSpec{
+            item.windowClass, item.text != nullptr ? item.text : "", item.id,
+            toPixels(item.x, item.y, item.cx, item.cy, font, groupBoxGrowth(item, font)),
+            item.style, isIcon ? findIcon(item.text) : nullptr});
     }
     return spec;
 }
@@ -113,8 +137,9 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     const HWND handle = core().windows.add(std::move(frame));
     Window &created = *findWindow(handle);
     created.frame = handle;
-    core().backend->createFrame(handle, FrameInfo{owner, created.text.c_str(), created.rect,
-                                                  spec.style, spec.frameFlags, modal, spec.id});
+    core().backend->createFrame(handle,
+                                FrameInfo{owner, created.text.c_str(), created.rect, spec.style,
+                                          spec.frameFlags, modal, spec.id, spec.placement});
     if (!created.enabled) {
         core().backend->enableWindow(handle, false);
     }
@@ -154,6 +179,21 @@ HWND firstTabStop(const Window &frame) {
     return NULLHANDLE;
 }
 
+// An owned dialog opens centred over its owner, wherever the owner is now,
+// and fully on a screen; one of the desktop's own stays where it asks to
+// be while the user can reach it.
+void placeOver(DialogSpec &spec, HWND owner) {
+    if (owner == NULLHANDLE) {
+        spec.placement = Placement::Reachable;
+        return;
+    }
+    const POINTL at = framePosition(owner);
+    const Rect &around = findFrame(owner)->rect;
+    spec.rect.x = at.x + (around.cx - spec.rect.cx) / 2;
+    spec.rect.y = at.y + (around.cy - spec.rect.cy) / 2;
+    spec.placement = Placement::Inside;
+}
+
 // The frame that owns a dialog: 0 for the desktop, else the owner's frame;
 // false for an owner that does not exist.
 bool ownerFrame(HWND owner, HWND &frame) {
@@ -178,8 +218,9 @@ HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
         anchor->queue == NULLHANDLE || dialog == nullptr || !ownerFrame(owner, ownerHandle)) {
         return NULLHANDLE;
     }
-    const DialogSpec spec =
+    DialogSpec spec =
         readTemplate(*dialog, core().backend->fontMetrics(), core().backend->desktopRect());
+    placeOver(spec, ownerHandle);
     const HWND frame = createDialog(spec, anchor->queue, ownerHandle, procedure, modal);
 
     const HWND focus = firstTabStop(*findWindow(frame));

@@ -43,6 +43,18 @@ bool isCheckable(const Window &window) {
            kind == BS_AUTORADIOBUTTON;
 }
 
+POINTL framePosition(HWND frame) {
+    Window *target = findFrame(frame);
+    if (target == nullptr) {
+        return POINTL{};
+    }
+    if (const std::optional<POINTL> now = core().backend->framePosition(frame)) {
+        target->rect.x = now->x;
+        target->rect.y = now->y;
+    }
+    return POINTL{target->rect.x, target->rect.y};
+}
+
 void setText(HWND window, std::string text) {
     Window *target = findWindow(window);
     if (target == nullptr) {
@@ -295,9 +307,12 @@ BOOL WinQueryWindowPos(HWND window, SWP *swp) {
     if (target == nullptr || swp == nullptr) {
         return FALSE;
     }
+    // A frame's place is asked of the desktop: the user may have moved it.
+    const POINTL at =
+        target->isFrame ? framePosition(window) : POINTL{target->rect.x, target->rect.y};
     *swp = SWP{};
-    swp->x = target->rect.x;
-    swp->y = target->rect.y;
+    swp->x = at.x;
+    swp->y = at.y;
     swp->cx = target->rect.cx;
     swp->cy = target->rect.cy;
     swp->hwnd = window;

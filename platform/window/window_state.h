@@ -94,6 +94,10 @@ bool destroyWindow(HWND window);
 // Destroys every window of a queue and drops its messages.
 void destroyQueueWindows(HMQ queue);
 
+// Where a frame is now, as the desktop answers; the core holds that from
+// then on. The position the core holds when the desktop does not answer.
+POINTL framePosition(HWND frame);
+
 // Changes of a window's state, told to the backend.
 void setText(HWND window, std::string text);
 void setCheck(HWND control, int state);

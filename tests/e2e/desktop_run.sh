@@ -373,4 +373,54 @@ wait_for_exit
 grep -qx 'HashAlg=data:01000000' "$profile" || fail "profile: the arrows did not store MD5"
 grep -qx 'AppendStr=data:02000000' "$profile" || fail "profile: the arrows did not store LF"
 echo "desktop_run: the keyboard's choices in the profile: ok"
+
+# ------------------------------------------------ placement on the screen
+
+# A position in the profile, given as the 16 hex digits of its data.
+store_position() {
+    sed -i "s/^POINT=.*/POINT=data:$1/" "$profile"
+}
+
+# The profile's position: x and y, each 4 bytes little-endian and signed.
+stored_position() {
+    local hex half value
+    hex=$(sed -n 's/^POINT=data:\([0-9a-f]\{16\}\)$/\1/p' "$profile")
+    [ -n "$hex" ] || fail "profile: no position"
+    for half in "${hex:0:8}" "${hex:8:8}"; do
+        value=$((16#${half:6:2}${half:4:2}${half:2:2}${half:0:2}))
+        ((value < 2 ** 31)) || value=$((value - 2 ** 32))
+        printf '%s ' "$value"
+    done
+}
+
+# Starts the program on the stored position, closes it at once and checks
+# the frame's lower-left corner (x, y) it stored against the bounds:
+#   placed LABEL MIN_X MAX_X MIN_Y MAX_Y
+# The bounds may use WIDTH and HEIGHT, the window's size without its frame
+# (in the screen's pixels), and SCALE.
+placed() {
+    local label=$1 x y
+    start_program
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool key alt+F4
+    wait_for_exit
+    read -r x y <<< "$(stored_position)"
+    (($2 <= x && x <= $3 && $4 <= y && y <= $5)) ||
+        fail "$label: the window was at $x, $y (size ${WIDTH}x$HEIGHT), wanted x in [$2, $3], y in [$4, $5]"
+    echo "desktop_run: $label: ok ($x, $y)"
+}
+
+# Far beyond the top right corner: fully on the 1280 x 1024 screen, in that
+# corner (the window manager's frame is a few pixels wide, its title bar
+# some rows high).
+store_position b80b0000b80b0000 # 3000, 3000
+SCALE=1
+placed "off-screen position, into the corner" \
+    '1280 - WIDTH - 10' '1280 - WIDTH' '1024 - HEIGHT - 50' '1024 - HEIGHT - 1'
+# A place near the top of the screen at scale 1 is off the screen at scale
+# 2, where the screen is 640 x 512 of Qt's pixels.
+store_position 84030000bc020000 # 900, 700
+SCALE=2
+QT_SCALE_FACTOR=$SCALE placed "a scale 1 position at scale 2, onto the screen" \
+    '0' '640 - WIDTH / SCALE' '0' '512 - HEIGHT / SCALE - 1'
 echo "desktop_run: 1 passed, 0 failed"

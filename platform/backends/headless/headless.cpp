@@ -1,9 +1,11 @@
 #include "platform/backends/headless/headless.h"
 
 #include "base/secure_wipe.h"
+#include "platform/window/placement.h"
 #include "platform/window/shared_memory.h"
 #include "platform/window/window_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -27,6 +29,7 @@ void HeadlessBackend::reset() {
     refuseClipboard_ = false;
     refuseDisplay_ = false;
     programOffer_ = false;
+    screens_ = oneScreen();
     shared_memory::failNextAllocation(false);
 }
 
@@ -144,6 +147,13 @@ void HeadlessBackend::dragFrame(HWND frame, LONG x, LONG y) {
     shown->second.rect.x = x;
     shown->second.rect.y = y;
     sink().frameMoved(frame, x, y);
+}
+
+void HeadlessBackend::dragFrameUnreported(HWND frame, LONG x, LONG y) {
+    if (auto shown = windows_.find(frame); shown != windows_.end() && shown->second.isFrame) {
+        shown->second.rect.x = x;
+        shown->second.rect.y = y;
+    }
 }
 
 // ---------------------------------------------------------------- reading
@@ -340,6 +350,8 @@ void HeadlessBackend::createFrame(HWND frame, const FrameInfo &info) {
     shown.rect = info.rect;
     shown.owner = info.owner;
     shown.modal = info.modal;
+    shown.titleBar = (info.frameFlags & FCF_TITLEBAR) != 0 ? titleBarHeight : 0;
+    shown.placement = info.placement;
     windows_[frame] = std::move(shown);
 }
 
@@ -376,7 +388,41 @@ void HeadlessBackend::destroyWindow(HWND window) {
 void HeadlessBackend::showWindow(HWND window, bool visible) {
     if (auto shown = windows_.find(window); shown != windows_.end()) {
         shown->second.visible = visible;
+        if (visible && shown->second.isFrame && !shown->second.placed) {
+            place(window, shown->second);
+        }
     }
+}
+
+// A frame showing for the first time goes where placement puts it, and
+// the window system learns where that is, as a window manager would tell.
+void HeadlessBackend::place(HWND frame, Shown &shown) {
+    shown.placed = true;
+    const Rect outer{shown.rect.x, shown.rect.y, shown.rect.cx, shown.rect.cy + shown.titleBar};
+    const POINTL at = placeOnScreens(outer, shown.titleBar, screens_, shown.placement);
+    if (at.x != shown.rect.x || at.y != shown.rect.y) {
+        shown.rect.x = at.x;
+        shown.rect.y = at.y;
+        sink().frameMoved(frame, at.x, at.y);
+    }
+}
+
+Rect HeadlessBackend::desktopRect() const {
+    if (screens_.empty()) {
+        return {0, 0, desktopWidth, desktopHeight};
+    }
+    // The smallest rectangle around every screen.
+    LONG left = screens_.front().x;
+    LONG bottom = screens_.front().y;
+    LONG right = left + screens_.front().cx;
+    LONG top = bottom + screens_.front().cy;
+    for (const Rect &screen : screens_) {
+        left = std::min(left, screen.x);
+        bottom = std::min(bottom, screen.y);
+        right = std::max(right, screen.x + screen.cx);
+        top = std::max(top, screen.y + screen.cy);
+    }
+    return {left, bottom, right - left, top - bottom};
 }
 
 void HeadlessBackend::enableWindow(HWND window, bool enabled) {
@@ -390,6 +436,14 @@ void HeadlessBackend::moveFrame(HWND frame, LONG x, LONG y) {
         shown->second.rect.x = x;
         shown->second.rect.y = y;
     }
+}
+
+std::optional<POINTL> HeadlessBackend::framePosition(HWND frame) const {
+    const Shown *shown = find(frame);
+    if (shown == nullptr || !shown->isFrame) {
+        return std::nullopt;
+    }
+    return POINTL{shown->rect.x, shown->rect.y};
 }
 
 void HeadlessBackend::setWindowText(HWND window, const std::string &text) {

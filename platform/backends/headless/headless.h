@@ -2,9 +2,12 @@
 // of platform::Backend, and the driver that tests use to act as the user
 // and to read what the desktop shows.
 //
-// Desktop 1024 x 768 pixels, font 8 x 16 pixels (one dialog unit is 2 x 2
-// pixels), and a clipboard in memory that can hold text, data of another
-// format only, or nothing, and can refuse to open.
+// Desktop 1024 x 768 pixels on one screen (tests may set others), font
+// 8 x 16 pixels (one dialog unit is 2 x 2 pixels) with group boxes drawn as
+// templates expect them, frames whose title bar (FCF_TITLEBAR) is 20 pixels
+// above their rectangle and which have no border, and a clipboard in memory
+// that can hold text, data of another format only, or nothing, and can
+// refuse to open.
 //
 // Input goes to the window system at once, as the user's would: a click
 // on an auto radio button has checked it (and posted WM_CONTROL) when
@@ -36,12 +39,14 @@ class HeadlessBackend final : public Backend {
     static constexpr LONG desktopHeight = 768;
     static constexpr LONG charWidth = 8;
     static constexpr LONG charHeight = 16;
+    static constexpr LONG titleBarHeight = 20;
 
     using Step = std::function<void(HeadlessBackend &)>;
 
     // Back to a fresh desktop: no script, empty clipboard that opens,
-    // display available, no allocation failure pending. Windows belong to
-    // the window system and are not touched.
+    // display available, no allocation failure pending, one screen of the
+    // desktop's size. Windows belong to the window system and are not
+    // touched.
     void reset();
 
     // ---- the script
@@ -72,6 +77,9 @@ class HeadlessBackend final : public Backend {
     void closeFromSystemMenu(HWND frame);
     // The user drags the frame to x, y (desktop pixels of its lower-left corner).
     void dragFrame(HWND frame, LONG x, LONG y);
+    // The same, where the window manager tells the program nothing (some do
+    // under Xwayland): only asking the desktop finds the frame there.
+    void dragFrameUnreported(HWND frame, LONG x, LONG y);
 
     // ---- what the desktop shows
     bool exists(HWND window) const;
@@ -113,6 +121,9 @@ class HeadlessBackend final : public Backend {
     bool clipboardHoldsOtherFormat() const { return otherFormat_; }
     bool clipboardIsOpen() const { return clipboardOpen_; }
 
+    // ---- the screens (desktop pixels, lower-left origin; none overlap)
+    void setScreens(std::vector<Rect> screens) { screens_ = std::move(screens); }
+
     // ---- failures
     void refuseDisplay(bool refuse = true) { refuseDisplay_ = refuse; }
     // The next DosAllocSharedMem with valid arguments fails with
@@ -123,13 +134,14 @@ class HeadlessBackend final : public Backend {
     bool open() override;
     void close() override;
     FontMetrics fontMetrics() const override { return {charWidth, charHeight}; }
-    Rect desktopRect() const override { return {0, 0, desktopWidth, desktopHeight}; }
+    Rect desktopRect() const override;
     void createFrame(HWND frame, const FrameInfo &info) override;
     void createControl(HWND control, const ControlInfo &info) override;
     void destroyWindow(HWND window) override;
     void showWindow(HWND window, bool visible) override;
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
+    std::optional<POINTL> framePosition(HWND frame) const override;
     void setWindowText(HWND window, const std::string &text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
@@ -161,7 +173,13 @@ class HeadlessBackend final : public Backend {
         ULONG textLimit = 0;
         HWND owner = NULLHANDLE;
         bool modal = false;
+        LONG titleBar = 0;
+        Placement placement = Placement::Reachable;
+        bool placed = false; // shown once, and placed then
     };
+
+    static std::vector<Rect> oneScreen() { return {{0, 0, desktopWidth, desktopHeight}}; }
+    void place(HWND frame, Shown &shown);
 
     const Shown *find(HWND window) const;
     InputSink &sink();
@@ -172,6 +190,7 @@ class HeadlessBackend final : public Backend {
     HWND active_ = NULLHANDLE;
     bool open_ = false;
     bool refuseDisplay_ = false;
+    std::vector<Rect> screens_ = oneScreen();
 
     std::deque<Step> steps_;
     bool ranOut_ = false;

@@ -4,6 +4,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_controls.h"
 #include "platform/backends/qt/qt_start.h"
+#include "platform/window/placement.h"
 #include "platform/window/window_state.h"
 
 #include <QtCore/QMimeData>
@@ -16,8 +17,11 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <optional>
@@ -87,6 +91,49 @@ QMargins marginsOf(const QWidget &frame) {
                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
 
+// Wayland compositors place the windows and never tell a client where.
+bool desktopPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Where the top-left corner of a frame's client area is on the screens at
+// this moment. On X11 the server is asked: a window manager may move a
+// window without telling it (Qt's own idea comes from the last
+// ConfigureNotify), and its answer is in device pixels.
+QPoint clientOrigin(const QWidget &frame) {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return frame.mapToGlobal(QPoint(0, 0));
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(frame.winId());
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (geometry == nullptr) {
+        return frame.mapToGlobal(QPoint(0, 0));
+    }
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr);
+    std::free(geometry);
+    if (origin == nullptr) {
+        return frame.mapToGlobal(QPoint(0, 0));
+    }
+    const QPoint device(origin->dst_x, origin->dst_y);
+    std::free(origin);
+    // Qt scales each screen about its top-left corner, which device and
+    // logical pixels share.
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect inDevice(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
+        if (inDevice.contains(device)) {
+            return logical.topLeft() + (QPointF(device - logical.topLeft()) / ratio).toPoint();
+        }
+    }
+    const qreal ratio = frame.devicePixelRatioF();
+    return (QPointF(device) / ratio).toPoint();
+}
+
 } // namespace
 
 class QtBackend::Impl {
@@ -95,7 +142,11 @@ class QtBackend::Impl {
         QPointer<QWidget> widget;
         HWND focus = NULLHANDLE; // the control that the core knows has the focus
         POINTL position{};       // where the core holds the frame
-        QMargins decoration;     // the window manager's frame, as last seen
+        POINTL asked{};          // where the core put it: placement starts there
+        Placement placement = Placement::Reachable;
+        bool placing = true; // until the frame is moved once it shows
+        bool titled = false; // it has a title bar
+        QMargins decoration; // the window manager's frame, as last seen
     };
     struct Control {
         HWND frame;
@@ -117,7 +168,10 @@ class QtBackend::Impl {
     bool filter(QObject *watched, QEvent *event);
     void focusMoved(QWidget *now);
     void trackFrame(HWND handle, Frame &frame);
+    void fit(HWND handle, Frame &frame);
     void place(Frame &frame);
+    QMargins decorationOf(const Frame &frame) const;
+    std::vector<Rect> screens() const;
     QRect desktop() const;
     HWND frameOf(const QObject *object) const;
     void queue(Input input) { pending.push_back(std::move(input)); }
@@ -131,8 +185,6 @@ class QtBackend::Impl {
     std::map<HWND, Control> controls;
     std::unordered_map<const QObject *, HWND> handles;
     std::deque<Input> pending;
-    FontMetrics metrics{0, 0};
-
     // What the program emptied and set while the clipboard was open.
     struct Offer {
         bool changed = false;
@@ -190,8 +242,9 @@ bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
 // A frame's position is the core's, and changes only when the user or the
 // window manager moves it. Frame margins are unknown until the window
 // manager has framed a shown window; when they appear or change, the frame
-// is put back where the core holds it, so that a stored position comes
-// back exactly under any window manager, and without one.
+// is placed again from where the core put it (or put back where the core
+// holds it once it has moved), so that a stored position comes back
+// exactly under any window manager, and without one.
 void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
     QWidget *widget = frame.widget;
     if (widget == nullptr || !widget->isVisible()) {
@@ -200,14 +253,36 @@ void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
     const QMargins decoration = marginsOf(*widget);
     if (decoration != frame.decoration) {
         frame.decoration = decoration;
-        place(frame);
+        fit(handle, frame);
         return;
+    }
+    if (desktopPlacesWindows()) {
+        return; // the position Qt shows is not the window's
     }
     const POINTL now = qt::lowerLeftOf(widget->frameGeometry(), desktop());
     if (now.x != frame.position.x || now.y != frame.position.y) {
         frame.position = now;
+        frame.placing = false;
         queue(Input{Input::Kind::Move, handle, {}, Key::Escape, now});
     }
+}
+
+// Puts a frame that has not been moved since it showed where placement
+// says, telling the core when that is not where the core holds it.
+void QtBackend::Impl::fit(HWND handle, Frame &frame) {
+    QWidget *widget = frame.widget;
+    if (frame.placing && !desktopPlacesWindows()) {
+        const QMargins around = decorationOf(frame);
+        const Rect outer{frame.asked.x, frame.asked.y,
+                         widget->width() + around.left() + around.right(),
+                         widget->height() + around.top() + around.bottom()};
+        const POINTL at = placeOnScreens(outer, around.top(), screens(), frame.placement);
+        if (at.x != frame.position.x || at.y != frame.position.y) {
+            frame.position = at;
+            queue(Input{Input::Kind::Move, handle, {}, Key::Escape, at});
+        }
+    }
+    place(frame);
 }
 
 void QtBackend::Impl::place(Frame &frame) {
@@ -230,6 +305,35 @@ void QtBackend::Impl::focusMoved(QWidget *now) {
         frame->second.focus = handle->second;
         queue(Input{Input::Kind::Focus, handle->second});
     }
+}
+
+// The window manager's frame around a frame. Until it has framed the
+// window it is guessed: as around another frame it has framed, else a
+// title bar of the style's height.
+QMargins QtBackend::Impl::decorationOf(const Frame &frame) const {
+    if (!frame.decoration.isNull()) {
+        return frame.decoration;
+    }
+    for (const auto &[handle, other] : frames) {
+        if (!other.decoration.isNull() && other.titled == frame.titled) {
+            return other.decoration;
+        }
+    }
+    const int title =
+        frame.titled ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+    return QMargins(0, title, 0, 0);
+}
+
+// The screens' areas for windows, in desktop pixels.
+std::vector<Rect> QtBackend::Impl::screens() const {
+    const QRect all = desktop();
+    std::vector<Rect> areas;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const POINTL corner = qt::lowerLeftOf(area, all);
+        areas.push_back(Rect{corner.x, corner.y, area.width(), area.height()});
+    }
+    return areas;
 }
 
 QRect QtBackend::Impl::desktop() const {
@@ -329,8 +433,6 @@ bool QtBackend::open() {
         d.ownApplication = qt::startApplication();
         d.ownApplication->setQuitOnLastWindowClosed(false);
     }
-    const QFontMetrics font(QApplication::font());
-    d.metrics = FontMetrics{font.averageCharWidth(), font.height()};
     d.events = std::make_unique<Impl::Filter>(d);
     QObject::connect(qApp, &QApplication::focusChanged, d.events.get(),
                      [&d](QWidget *, QWidget *now) { d.focusMoved(now); });
@@ -360,7 +462,8 @@ void QtBackend::close() {
 }
 
 FontMetrics QtBackend::fontMetrics() const {
-    return impl_->metrics;
+    // Measured anew for each dialog: the style or the font may have changed.
+    return impl_->isOpen ? qt::dialogMetrics() : FontMetrics{0, 0};
 }
 
 Rect QtBackend::desktopRect() const {
@@ -385,9 +488,8 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     if ((info.frameFlags & FCF_MINBUTTON) != 0) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
-    if ((info.frameFlags & FCF_MAXBUTTON) != 0) {
-        flags |= Qt::WindowMaximizeButtonHint;
-    }
+    // A frame keeps its template's size, so there is nothing to maximise,
+    // whatever FCF_MAXBUTTON asks.
 
     auto *widget = new QWidget(nullptr, flags);
     widget->setWindowTitle(qt::titleText(info.title != nullptr ? info.title : ""));
@@ -408,6 +510,9 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     Impl::Frame &made = d.frames[frame];
     made.widget = widget;
     made.position = POINTL{info.rect.x, info.rect.y};
+    made.asked = made.position;
+    made.placement = info.placement;
+    made.titled = (info.frameFlags & FCF_TITLEBAR) != 0;
     d.place(made);
 }
 
@@ -443,7 +548,7 @@ void QtBackend::showWindow(HWND window, bool visible) {
     Impl &d = *impl_;
     if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
         if (visible && frame->second.widget != nullptr && !frame->second.widget->isVisible()) {
-            d.place(frame->second);
+            d.fit(window, frame->second);
         }
     }
     if (QWidget *shown = widget(window)) {
@@ -463,8 +568,28 @@ void QtBackend::moveFrame(HWND frame, LONG x, LONG y) {
     if (target == d.frames.end() || target->second.widget == nullptr) {
         return;
     }
-    target->second.position = POINTL{x, y};
-    d.place(target->second);
+    Impl::Frame &moved = target->second;
+    moved.position = POINTL{x, y};
+    moved.asked = moved.position;
+    // A frame on screen goes exactly there; one still to show is placed
+    // from there when it shows.
+    moved.placing = moved.placing && !moved.widget->isVisible();
+    d.place(moved);
+}
+
+std::optional<POINTL> QtBackend::framePosition(HWND frame) const {
+    const auto found = impl_->frames.find(frame);
+    if (found == impl_->frames.end() || found->second.widget == nullptr) {
+        return std::nullopt;
+    }
+    const QWidget &widget = *found->second.widget;
+    if (desktopPlacesWindows() || !widget.isVisible()) {
+        return found->second.position;
+    }
+    const QMargins around = marginsOf(widget);
+    const QRect outer(clientOrigin(widget) - QPoint(around.left(), around.top()),
+                      widget.frameGeometry().size());
+    return qt::lowerLeftOf(outer, impl_->desktop());
 }
 
 void QtBackend::setWindowText(HWND window, const std::string &text) {

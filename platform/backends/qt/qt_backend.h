@@ -38,6 +38,7 @@ class QtBackend final : public Backend {
     void showWindow(HWND window, bool visible) override;
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
+    std::optional<POINTL> framePosition(HWND frame) const override;
     void setWindowText(HWND window, const std::string &text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;

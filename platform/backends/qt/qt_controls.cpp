@@ -3,6 +3,7 @@
 #include "platform/api/pmwin.h"
 
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -11,6 +12,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform::qt {
 namespace {
@@ -187,7 +189,27 @@ POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
 }
 
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
-    return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
+    // A position from a profile may be any 32-bit number; Qt adds sizes to
+    // its coordinates, so they are kept within the largest widget size.
+    const auto coordinate = [](std::int64_t value) {
+        return static_cast<int>(std::clamp<std::int64_t>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    return QPoint(coordinate(std::int64_t{desktop.x()} + x),
+                  coordinate(std::int64_t{desktop.y()} + desktop.height() - y - frameHeight));
+}
+
+FontMetrics dialogMetrics() {
+    const QFontMetrics font(QApplication::font());
+    const int letters = font.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    FontMetrics metrics{(letters + 26) / 52, font.height()};
+    // A box of the dialogs' own kind and font, as the style lays it out.
+    QGroupBox box(QStringLiteral("Title"));
+    box.resize(200, 200);
+    const QRect contents = box.contentsRect();
+    metrics.groupBox = Insets{contents.left(), box.height() - contents.y() - contents.height(),
+                              box.width() - contents.x() - contents.width(), contents.top()};
+    return metrics;
 }
 
 void setEntryLimit(QLineEdit &field, ULONG limit) {

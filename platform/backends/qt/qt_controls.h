@@ -21,9 +21,17 @@ QRect childGeometry(const Rect &rect, int clientHeight);
 
 // A frame's lower-left corner in desktop pixels from its Qt frame
 // geometry (decoration included), and the top-left corner that puts the
-// lower-left corner of a frame of that outer height at x, y.
+// lower-left corner of a frame of that outer height at x, y (or as near
+// as Qt's coordinates reach).
 POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop);
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop);
+
+// The desktop's dialog font and group box, measured under the running
+// style: the average width of the 52 letters, rounded, as dialog managers
+// measure their base unit (the font's own average counts every glyph it
+// has and comes out narrower than text is), its height, and where a
+// titled group box's contents begin.
+FontMetrics dialogMetrics();
 
 QString fromBytes(const std::string &text);
 // A frame title as Qt shows it verbatim ("[*]" is Qt's placeholder for the

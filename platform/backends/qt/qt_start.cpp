@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace platform::qt {
 namespace {
@@ -16,6 +19,22 @@ namespace {
 bool isSet(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
+}
+
+// A socket at $XDG_RUNTIME_DIR/wayland-0, where libwayland's clients look
+// when WAYLAND_DISPLAY is unset.
+bool defaultWaylandSocket() {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') {
+        return false;
+    }
+    const std::string path = std::string(runtime) + "/wayland-0";
+    struct stat node {};
+    return stat(path.c_str(), &node) == 0 && S_ISSOCK(node.st_mode);
+}
+
+bool waylandReachable() {
+    return isSet("WAYLAND_DISPLAY") || defaultWaylandSocket();
 }
 
 // Qt keeps argc and argv for the life of the application object, and may
@@ -27,7 +46,9 @@ constexpr std::array<char, sizeof programName> nameCopy() {
 }
 int argumentCount = 1;
 std::array<char, sizeof programName> argument0 = nameCopy();
-char *arguments[] = {argument0.data(), nullptr};
+char platformOption[] = "-platform";
+char waylandPlatform[] = "wayland";
+char *arguments[] = {argument0.data(), nullptr, nullptr, nullptr};
 
 // A message Qt gave while the application object was being made. The
 // context's strings are Qt's static literals, so keeping them is safe.
@@ -59,7 +80,7 @@ bool displayConfigured() {
     const char *named = std::getenv("QT_QPA_PLATFORM");
     const std::string_view platforms = named != nullptr ? named : "";
     if (platforms.empty()) {
-        return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+        return isSet("DISPLAY") || waylandReachable();
     }
     // A list such as "wayland;xcb" is tried in order; options follow a ':'.
     std::size_t start = 0;
@@ -72,7 +93,7 @@ bool displayConfigured() {
                 return true;
             }
         } else if (name.starts_with("wayland")) {
-            if (isSet("WAYLAND_DISPLAY")) {
+            if (waylandReachable()) {
                 return true;
             }
         } else if (!name.empty()) {
@@ -83,7 +104,19 @@ bool displayConfigured() {
     return false;
 }
 
+bool onDefaultWaylandSocket() {
+    return !isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") &&
+           defaultWaylandSocket();
+}
+
 std::unique_ptr<QApplication> startApplication() {
+    // Qt takes its own options out of the list: it is laid out anew.
+    const bool wayland = onDefaultWaylandSocket();
+    argumentCount = wayland ? 3 : 1;
+    arguments[0] = argument0.data();
+    arguments[1] = wayland ? platformOption : nullptr;
+    arguments[2] = wayland ? waylandPlatform : nullptr;
+    arguments[3] = nullptr;
     heldMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(startupHandler);
     auto application = std::make_unique<QApplication>(argumentCount, arguments);

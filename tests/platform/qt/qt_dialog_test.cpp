@@ -89,6 +89,9 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
     SWP swp{};
     ASSERT_TRUE(WinQueryWindowPos(main, &swp));
     EXPECT_EQ(frame->size(), QSize(swp.cx, swp.cy)) << "the core's size is the window's";
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint) << "FCF_MINBUTTON";
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint)
+        << "a frame of a fixed size has nothing to maximise";
 
     struct Case {
         ULONG id;

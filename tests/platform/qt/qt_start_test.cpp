@@ -2,35 +2,22 @@
 // list, and the one-line failure when Qt finds no display after all.
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_start.h"
+#include "qt_test_support.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace test {
 namespace {
-
-// Sets (or, with nullptr, unsets) a variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
 
 TEST(QtStart, DisplayIsConfiguredOnlyWhereQtCanReachOne) {
     struct Case {
@@ -61,7 +48,74 @@ TEST(QtStart, DisplayIsConfiguredOnlyWhereQtCanReachOne) {
         const ScopedVariable display("DISPLAY", c.display);
         const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(platform::qt::displayConfigured(), c.configured) << c.name;
+        EXPECT_FALSE(platform::qt::onDefaultWaylandSocket()) << c.name;
     }
+}
+
+// What lies at $XDG_RUNTIME_DIR/wayland-0 while the object lives: a
+// socket a compositor made, or a plain file.
+class AtDefaultWaylandPath {
+  public:
+    explicit AtDefaultWaylandPath(bool socket)
+        : path_(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/wayland-0") {
+        if (!socket) {
+            std::fclose(std::fopen(path_.c_str(), "w"));
+            return;
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(bind(descriptor_, reinterpret_cast<const sockaddr *>(&address), sizeof address),
+                  0);
+    }
+    ~AtDefaultWaylandPath() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        std::remove(path_.c_str());
+    }
+    AtDefaultWaylandPath(const AtDefaultWaylandPath &) = delete;
+    AtDefaultWaylandPath &operator=(const AtDefaultWaylandPath &) = delete;
+
+  private:
+    std::string path_;
+    int descriptor_ = -1;
+};
+
+// Wayland clients connect to the default socket when WAYLAND_DISPLAY is
+// unset; where nothing else is there, Qt is told to use Wayland.
+TEST(QtStart, WaylandsDefaultSocketIsADisplay) {
+    struct Case {
+        const char *name;
+        bool socket; // else a plain file
+        const char *platform;
+        const char *display;
+        bool configured;
+        bool waylandByName;
+    };
+    const Case cases[] = {
+        {"the default socket alone", true, nullptr, nullptr, true, true},
+        {"a file where the socket would be", false, nullptr, nullptr, false, false},
+        {"wayland named: Qt finds the socket itself", true, "wayland", nullptr, true, false},
+        {"and an X display: Qt's choice", true, nullptr, ":0", true, false},
+        {"xcb named, no DISPLAY", true, "xcb", nullptr, false, false},
+        {"list: wayland reachable", true, "xcb;wayland", nullptr, true, false},
+    };
+    for (const Case &c : cases) {
+        const AtDefaultWaylandPath node(c.socket);
+        const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        EXPECT_EQ(platform::qt::displayConfigured(), c.configured) << c.name;
+        EXPECT_EQ(platform::qt::onDefaultWaylandSocket(), c.waylandByName) << c.name;
+    }
+    const AtDefaultWaylandPath node(true);
+    const ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
+    const ScopedVariable display("DISPLAY", nullptr);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/dir");
+    EXPECT_FALSE(platform::qt::displayConfigured()) << "a runtime folder that is no path";
 }
 
 TEST(QtStart, NoDisplayMeansNoOpenAndNoQt) {

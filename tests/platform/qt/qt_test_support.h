@@ -1,6 +1,7 @@
-// What the Qt backend's tests share: a sink that writes down every input
-// the backend reports, in words, and a fixture with one open backend and
-// a frame of 300 x 200 pixels at (10, 20) on the offscreen desktop.
+// What the Qt backend's tests share: a variable set for a while, a sink
+// that writes down every input the backend reports, in words, and a
+// fixture with one open backend and a frame of 300 x 200 pixels at
+// (10, 20) on the offscreen desktop.
 #pragma once
 
 #include "platform/api/pmwin.h"
@@ -10,10 +11,30 @@
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace test {
+
+// Sets (or, with nullptr, unsets) a variable for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char *name, const char *value) : name_(name) {
+        if (const char *old = std::getenv(name)) {
+            old_ = old;
+        }
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+  private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
 
 inline std::string keyName(platform::Key key) {
     switch (key) {

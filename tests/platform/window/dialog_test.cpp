@@ -3,7 +3,9 @@
 // procedure, the keys of a dialog, and modal boxes.
 #include "tests/platform/window/window_fixture.h"
 
+#include <climits>
 #include <cstdint>
+#include <optional>
 
 namespace test {
 namespace {
@@ -99,13 +101,15 @@ TEST_F(DialogTest, DialogUnitsBecomePixelsOfTheHeadlessFont) {
 }
 
 // The headless desktop with another font, as a real desktop has: units
-// become fractions of pixels and are rounded to the nearest.
+// become fractions of pixels and are rounded to the nearest. Its group
+// boxes have a frame of 3 pixels and a title of 20 pixels, 5 more than the
+// line of the font that templates leave for it.
 class OddFontDesktop final : public platform::Backend {
   public:
     explicit OddFontDesktop(platform::HeadlessBackend &inner) : d(inner) {}
     bool open() override { return d.open(); }
     void close() override { d.close(); }
-    platform::FontMetrics fontMetrics() const override { return {7, 15}; }
+    platform::FontMetrics fontMetrics() const override { return {7, 15, {3, 3, 3, 20}}; }
     platform::Rect desktopRect() const override { return {0, 0, 1280, 1024}; }
     void createFrame(HWND f, const platform::FrameInfo &i) override { d.createFrame(f, i); }
     void createControl(HWND c, const platform::ControlInfo &i) override { d.createControl(c, i); }
@@ -113,6 +117,7 @@ class OddFontDesktop final : public platform::Backend {
     void showWindow(HWND w, bool v) override { d.showWindow(w, v); }
     void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
     void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
+    std::optional<POINTL> framePosition(HWND f) const override { return d.framePosition(f); }
     void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
     void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
@@ -148,6 +153,9 @@ TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
         {"frame 50, 40, 200 x 150", dialog, {88, 75, 350, 281}},
         {"static 5, 130, 40 x 8", WinWindowFromID(dialog, 0xFFFF), {9, 244, 70, 15}},
         {"button 155, 112, 40 x 14", WinWindowFromID(dialog, PB_GO), {271, 210, 70, 26}},
+        // 9, 94, 105 x 103, grown by the frame and the taller title.
+        {"group box 5, 50, 60 x 55", WinWindowFromID(dialog, GB_ONE), {6, 91, 111, 111}},
+        {"its radio button 10, 85, 40 x 10", WinWindowFromID(dialog, RB_A), {18, 159, 70, 19}},
     };
     for (const Case &c : cases) {
         SWP swp{};
@@ -184,6 +192,99 @@ TEST_F(DialogTest, MovesAreDesktopPixelsOfTheLowerLeftCorner) {
     ASSERT_TRUE(WinQueryWindowPos(dialog, &swp));
     EXPECT_EQ(swp.x, 12) << "moved by the user";
     EXPECT_EQ(swp.y, 34) << "moved by the user";
+    desktop.dragFrameUnreported(dialog, 56, 78);
+    ASSERT_TRUE(WinQueryWindowPos(dialog, &swp));
+    EXPECT_EQ(swp.x, 56) << "moved without a word from the window manager";
+    EXPECT_EQ(swp.y, 78) << "moved without a word from the window manager";
+}
+
+// Screens of the placement tables: the headless desktop's one, and a pair
+// side by side, the second taller.
+const std::vector<platform::Rect> oneScreen{{0, 0, 1024, 768}};
+const std::vector<platform::Rect> twoScreens{{0, 0, 1024, 768}, {1024, 0, 1280, 1024}};
+
+// A dialog of the desktop first shows where its procedure put it at
+// WM_INITDLG (a stored position) while a third of it and of its title bar
+// are on the screens; else fully on the screen nearest to that place.
+// DLG_FORM is 400 x 300 pixels under a title bar of 20: 400 x 320 in all.
+TEST_F(DialogTest, ADialogFirstShowsWhereTheUserCanReachIt) {
+    struct Case {
+        const char *name;
+        std::vector<platform::Rect> screens;
+        POINTL asked;
+        POINTL shown;
+    } const cases[] = {
+        {"on the screen: exactly there", oneScreen, {300, 200}, {300, 200}},
+        {"partly off, a third of it and of its title bar on", oneScreen, {800, -100}, {800, -100}},
+        {"less than a third on: onto the screen", oneScreen, {900, -150}, {624, 0}},
+        {"7 of the 20 pixel rows of its title bar on", oneScreen, {100, 461}, {100, 461}},
+        {"6 of the 20 pixel rows of its title bar on", oneScreen, {100, 462}, {100, 448}},
+        {"far beyond the top right corner", oneScreen, {3000, 3000}, {624, 448}},
+        {"far below the lower left corner", oneScreen, {-5000, -5000}, {0, 0}},
+        {"extreme coordinates", oneScreen, {INT32_MIN, INT32_MAX}, {0, 448}},
+        {"wholly on the second screen: exactly there", twoScreens, {1900, 300}, {1900, 300}},
+        {"across both screens, a third on them together", twoScreens, {900, 600}, {900, 600}},
+        {"mostly off the second screen: onto it", twoScreens, {2200, 300}, {1904, 300}},
+        {"off both: onto the nearer", twoScreens, {3000, 900}, {1904, 704}},
+        {"left of both, as high as only the second: the first is nearer",
+         twoScreens,
+         {-600, 800},
+         {0, 448}},
+        {"larger than its screen: its top left corner on it",
+         {{0, 0, 300, 200}},
+         {50, 50},
+         {0, -120}},
+    };
+    for (const Case &c : cases) {
+        desktop.setScreens(c.screens);
+        recorder().hook = [&c](HWND window, ULONG message, MPARAM, MPARAM, MRESULT &) {
+            if (message == WM_INITDLG) {
+                WinSetWindowPos(window, HWND_TOP, c.asked.x, c.asked.y, 0, 0, SWP_MOVE);
+            }
+            return false;
+        };
+        const HWND dialog = load(DLG_FORM);
+        EXPECT_EQ((std::vector<LONG>{desktop.position(dialog).x, desktop.position(dialog).y}),
+                  (std::vector<LONG>{c.shown.x, c.shown.y}))
+            << c.name;
+        SWP swp{};
+        ASSERT_TRUE(WinQueryWindowPos(dialog, &swp)) << c.name;
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y}), (std::vector<LONG>{c.shown.x, c.shown.y}))
+            << c.name << ", as WinQueryWindowPos reports it";
+        WinDestroyWindow(dialog);
+    }
+}
+
+// A box opens centred over its owner, wherever the user moved the owner,
+// and fully on a screen. DLG_BOX is 220 x 120 pixels under its title bar,
+// DLG_FORM 400 x 300.
+TEST_F(DialogTest, ABoxOpensCentredOverItsOwnerAndOnAScreen) {
+    struct Case {
+        const char *name;
+        std::vector<platform::Rect> screens;
+        POINTL owner;
+        POINTL box;
+    } const cases[] = {
+        {"over its owner", oneScreen, {300, 200}, {390, 290}},
+        {"owner partly below and right of the screen", oneScreen, {800, -100}, {804, 0}},
+        {"owner partly left of the screen", oneScreen, {-150, 440}, {0, 530}},
+        {"owner on the second screen", twoScreens, {1900, 300}, {1990, 390}},
+    };
+    const HWND owner = load(DLG_FORM);
+    for (const Case &c : cases) {
+        desktop.setScreens(c.screens);
+        desktop.dragFrame(owner, c.owner.x, c.owner.y);
+        POINTL shown{};
+        desktop.then([&shown](platform::HeadlessBackend &d) {
+            shown = d.position(d.dialog(DLG_BOX));
+            d.click(d.control(DLG_BOX, DID_OK));
+        });
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, recordingProcedure, 0, DLG_BOX, nullptr),
+                  ULONG{DID_OK})
+            << c.name;
+        EXPECT_EQ((std::vector<LONG>{shown.x, shown.y}), (std::vector<LONG>{c.box.x, c.box.y}))
+            << c.name;
+    }
 }
 
 TEST_F(DialogTest, WhatCannotBeMovedOrResizedStaysPut) {
