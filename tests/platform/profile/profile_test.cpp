@@ -281,7 +281,7 @@ TEST_F(ProfileTest, FreshFileHoldsKeysInTheOrderFirstWritten) {
                                       "x=text:\n");
 }
 
-TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndDropsOnlyWhatDidNotParse) {
+TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndEveryLineItDidNotWrite) {
     // CR-LF line ends, lines that do not parse, and applications and keys
     // that the program does not know.
     writeBytes("mixed.ini", "[Other]\r\n"
@@ -304,14 +304,17 @@ TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndDropsOnlyWhatDidNotParse) {
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Added", "new"));
     ASSERT_TRUE(PrfCloseProfile(profile));
 
-    EXPECT_EQ(readBytes("mixed.ini"), "[Other]\n"
-                                      "first=text:kept\n"
-                                      "second=data:ff00ff\n"
-                                      "trailing=text:no line end\n"
-                                      "[VORLIX]\n"
-                                      "HashAlg=data:02000000\n"
-                                      "Params=text:42 seed\n"
-                                      "Added=text:new\n");
+    EXPECT_EQ(readBytes("mixed.ini"), "[Other]\r\n"
+                                      "first=text:kept\r\n"
+                                      "not a key line\r\n"
+                                      "[VORLIX]\r\n"
+                                      "HashAlg=data:02000000\r\n"
+                                      "Unknown=data:zz\r\n"
+                                      "Params=text:42 seed\r\n"
+                                      "Added=text:new\n"
+                                      "[Other]\r\n"
+                                      "second=data:ff00ff\r\n"
+                                      "trailing=text:no line end");
 }
 
 TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
@@ -340,7 +343,7 @@ TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileData(profile, "A", "n", "\x02", 1));
     EXPECT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(readBytes("same.ini"), "[A]\nk=text:v\nn=data:02\n");
+    EXPECT_EQ(readBytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
     EXPECT_NE(inodeOf("same.ini"), inode) << "replaced by a new file, not written in place";
     EXPECT_EQ(modeOf("same.ini"), 0600u);
 }
