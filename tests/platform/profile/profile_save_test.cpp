@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -68,12 +69,14 @@ void nextStart() {
 }
 
 // Runs body in a child process, which ends without running this one's
-// destructors (the scratch folder's among them).
+// destructors (the scratch folder's among them), with status 1 when body
+// failed a check. A failure from before the fork is the parent's to report.
 pid_t inChild(const std::function<void()> &body) {
+    const bool failedBefore = ::testing::Test::HasFailure();
     const pid_t child = ::fork();
     if (child == 0) {
         body();
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        ::_exit(!failedBefore && ::testing::Test::HasFailure() ? 1 : 0);
     }
     return child;
 }
@@ -103,8 +106,9 @@ std::map<std::string, std::string> layoutOf(const fs::path &root) {
                            : entry.is_directory()    ? "folder"
                            : entry.is_regular_file() ? "file"
                                                      : "other";
-        layout[fs::relative(entry.path(), root).string()] =
-            kind + ", mode " + std::to_string(modeOf(entry.path()));
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", modeOf(entry.path()));
+        layout[entry.path().lexically_relative(root).string()] = kind + ", mode " + mode;
     }
     return layout;
 }
