@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -282,44 +281,40 @@ CreateResult createEmptyFile(const std::string &path) {
 
 // ------------------------------------------------------------ new files
 
-// A save writes the new text to a file of its own beside the old one,
-// named from it (hidden, and cut so that the name stays within the longest
-// a folder takes) and six random letters and digits. It holds the file
-// locked from before it is written until after it is renamed, so that a
-// file of that name which nobody holds locked is one that a killed save
-// left behind, and the next open removes it.
-constexpr std::size_t randomLetters = 6;
+// A save writes the new text to a file of its own beside the old one, named
+// from it (hidden, and cut so that the name stays within the longest a
+// folder takes) and the first of a few numbers that no other file has. It
+// holds the file locked from before it is written until after it is
+// renamed, so that such a file which nobody holds locked is one that a
+// killed save left behind, and the next open removes it. A fixed set of
+// names lets that clean-up look for them without listing the folder.
+constexpr int temporarySlots = 8; // saves of one profile at the same moment
 
-std::string temporaryPrefix(const std::string &name) {
-    return '.' + name.substr(0, 200) + '.';
-}
-
-bool isTemporaryName(std::string_view entry, std::string_view prefix) {
-    const auto random = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    };
-    return entry.size() == prefix.size() + randomLetters && entry.starts_with(prefix) &&
-           std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
-                       random);
+std::string temporaryName(const std::string &folder, const std::string &name, int slot) {
+    return folder + "/." + name.substr(0, 200) + ".new" + std::to_string(slot);
 }
 
 // Makes the new file in folder, 0600, and locks it. Another process's
-// clean-up may remove it in the moment before the lock: then it is made
-// anew. On a file system without locks it is used unlocked.
+// clean-up may remove it in the moment before the lock: then the next name
+// is taken. On a file system without locks it is used unlocked.
 Descriptor createTemporary(const std::string &folder, const std::string &name,
                            std::string &temporary, SaveFault &fault) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (strikes(fault, SaveStep::createTemporary)) {
-            return Descriptor(-1);
+    if (strikes(fault, SaveStep::createTemporary)) {
+        return Descriptor(-1);
+    }
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        temporary = temporaryName(folder, name, slot);
+        Descriptor file(::open(temporary.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                               0600));
+        if (!file && errno == EEXIST) {
+            continue; // another save's
         }
-        temporary = folder + '/' + temporaryPrefix(name) + std::string(randomLetters, 'X');
-        Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (!file) {
-            return file;
-        }
-        if (::fchmod(file.get(), 0600) != 0) {
+        if (!file || ::fchmod(file.get(), 0600) != 0) { // exact, whatever the umask
             const int error = errno;
-            ::unlink(temporary.c_str());
+            if (file) {
+                ::unlink(temporary.c_str());
+            }
             errno = error;
             return Descriptor(-1);
         }
@@ -337,29 +332,19 @@ Descriptor createTemporary(const std::string &folder, const std::string &name,
 }
 
 // Removes the new files that killed saves of the profile at path left beside
-// its final target: those of our name and mode, ours, with no other name,
-// and which no live save holds locked. Nothing in a protected folder.
+// its final target: ours, 0600, with no other name, and which no live save
+// holds locked. Nothing in a protected folder.
 void removeLeftovers(const std::string &path) {
     const std::optional<std::string> target = followLinks(path);
     if (!target) {
         return;
     }
     const std::string folder = folderOf(*target);
-    const std::string prefix = temporaryPrefix(nameOf(*target));
     if (!protection(folder, "folder").empty()) {
         return;
     }
-    std::vector<std::string> names;
-    if (const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.c_str()), ::closedir);
-        listing) {
-        while (const dirent *entry = ::readdir(listing.get())) {
-            if (isTemporaryName(entry->d_name, prefix)) {
-                names.emplace_back(entry->d_name);
-            }
-        }
-    }
-    for (const std::string &name : names) {
-        const std::string leftover = folder + '/' + name;
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        const std::string leftover = temporaryName(folder, nameOf(*target), slot);
         struct stat status {};
         if (::lstat(leftover.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
