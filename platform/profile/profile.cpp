@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::profile {
 namespace {
 
+using testing::Interruption;
 using testing::SaveStep;
 
 struct OpenProfile {
@@ -34,6 +37,7 @@ struct OpenProfile {
 
 struct SaveFault {
     SaveStep step = SaveStep::none;
+    Interruption how = Interruption::fail;
     std::size_t written = 0;
 };
 
@@ -56,11 +60,33 @@ OpenProfile *findOpen(Registry &profiles, HINI handle) {
     return found == profiles.open.end() ? nullptr : found->second.get();
 }
 
+// True when the fault makes this step fail (errno set); stops or kills the
+// process where it asks for that. A fault strikes once.
+bool strikes(SaveFault &fault, SaveStep step) {
+    if (fault.step != step) {
+        return false;
+    }
+    fault.step = SaveStep::none;
+    switch (fault.how) {
+    case Interruption::kill:
+        std::raise(SIGKILL);
+        break;
+    case Interruption::stop:
+        std::raise(SIGSTOP);
+        return false;
+    case Interruption::fail:
+        break;
+    }
+    errno = step == SaveStep::createTemporary || step == SaveStep::write ? ENOSPC : EIO;
+    return true;
+}
+
 // ------------------------------------------------------------ files
 
 class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor() { close(); }
@@ -72,6 +98,29 @@ class Descriptor {
   private:
     int fd_;
 };
+
+std::string describeError(int error) {
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// The folder part of a path that has one ("/" for a file in the root),
+// and the name after it.
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string &path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool sameFile(int fd, const std::string &path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 // Where a profile lives, and for a name without a directory part the
 // configuration folder, which may have to be made.
@@ -104,28 +153,75 @@ std::optional<Location> locate(std::string_view name) {
     return Location{folder + '/' + std::string(name), folder};
 }
 
-// Makes folder and the folders above it that are missing, each 0700,
-// adding each one made to `made` so that a failure can take them away.
-bool makeFolder(const std::string &folder, std::vector<std::string> &made) {
-    const auto makeOne = [&] {
-        if (::mkdir(folder.c_str(), 0700) != 0) {
-            return errno == EEXIST;
+// The file that path names once the symbolic links it leads through are
+// followed, each relative one from its own folder, so that a save replaces
+// the final target and the links stay. Null, with errno, when the links
+// cannot be read or loop.
+std::optional<std::string> followLinks(std::string path) {
+    for (int links = 0; links <= 40; ++links) { // the kernel's own limit
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT) {
+                return path; // not there (any more): made where the links lead
+            }
+            return std::nullopt;
         }
-        made.push_back(folder);
-        return ::chmod(folder.c_str(), 0700) == 0; // exact, whatever the umask
-    };
-    if (makeOne()) {
-        return true;
+        if (!S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        char target[4096];
+        const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+        if (size < 0 || static_cast<std::size_t>(size) == sizeof target) {
+            errno = size < 0 ? errno : ENAMETOOLONG;
+            return std::nullopt;
+        }
+        std::string next(target, static_cast<std::size_t>(size));
+        path = next.starts_with('/') ? next : folderOf(path) + '/' + next;
     }
-    if (errno != ENOENT) {
-        return false;
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// Why a file or folder must be left as it is, or an empty text. The user's
+// protection counts as well as what access() says: an entry without any
+// write permission bit is read-only even for root, whom access() lets
+// through.
+std::string protection(const std::string &path, const char *kind) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? std::string() : describeError(errno);
+    }
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return std::string("the ") + kind + " is read-only";
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return describeError(errno);
+    }
+    return {};
+}
+
+// Makes folder and the folders above it that are missing, each 0700, in
+// folders the user has not protected, adding each one made to `made` so
+// that a failure can take them away.
+bool makeFolder(const std::string &folder, std::vector<std::string> &made) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        return S_ISDIR(status.st_mode);
     }
     const std::size_t end = folder.find_last_not_of('/');
     const std::size_t slash = end == std::string::npos ? end : folder.rfind('/', end);
-    if (slash == std::string::npos || slash == 0) {
-        return false; // the root, or no parent to make
+    if (errno != ENOENT || slash == std::string::npos) {
+        return false;
     }
-    return makeFolder(folder.substr(0, slash), made) && makeOne();
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    if (!makeFolder(parent, made) || !protection(parent, "folder").empty()) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        return errno == EEXIST;
+    }
+    made.push_back(folder);
+    return ::chmod(folder.c_str(), 0700) == 0; // exact, whatever the umask
 }
 
 void removeFolders(const std::vector<std::string> &made) {
@@ -169,6 +265,9 @@ ReadResult readFile(const std::string &path, std::string &text) {
 enum class CreateResult { made, exists, failed };
 
 CreateResult createEmptyFile(const std::string &path) {
+    if (!protection(folderOf(path), "folder").empty()) {
+        return CreateResult::failed;
+    }
     Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
     if (!file) {
         return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
@@ -180,21 +279,109 @@ CreateResult createEmptyFile(const std::string &path) {
     return CreateResult::made;
 }
 
-bool writeAll(int fd, std::string_view bytes, const SaveFault &fault) {
-    if (fault.step == SaveStep::write) {
-        bytes = bytes.substr(0, std::min(fault.written, bytes.size()));
+// ------------------------------------------------------------ new files
+
+// A save writes the new text to a file of its own beside the old one, named
+// from it (hidden, and cut so that the name stays within the longest a
+// folder takes) and the first of a few numbers that no other file has. It
+// holds the file locked from before it is written until after it is
+// renamed, so that such a file which nobody holds locked is one that a
+// killed save left behind, and the next open removes it. A fixed set of
+// names lets that clean-up look for them without listing the folder.
+constexpr int temporarySlots = 8; // saves of one profile at the same moment
+
+std::string temporaryName(const std::string &folder, const std::string &name, int slot) {
+    return folder + "/." + name.substr(0, 200) + ".new" + std::to_string(slot);
+}
+
+// Makes the new file in folder, 0600, and locks it. Another process's
+// clean-up may remove it in the moment before the lock: then the next name
+// is taken. On a file system without locks it is used unlocked.
+Descriptor createTemporary(const std::string &folder, const std::string &name,
+                           std::string &temporary, SaveFault &fault) {
+    if (strikes(fault, SaveStep::createTemporary)) {
+        return Descriptor(-1);
     }
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        temporary = temporaryName(folder, name, slot);
+        Descriptor file(::open(temporary.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                               0600));
+        if (!file && errno == EEXIST) {
+            continue; // another save's
+        }
+        if (!file || ::fchmod(file.get(), 0600) != 0) { // exact, whatever the umask
+            const int error = errno;
+            if (file) {
+                ::unlink(temporary.c_str());
+            }
+            errno = error;
+            return Descriptor(-1);
+        }
+        if (strikes(fault, SaveStep::lock) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                return file;
+            }
+        } else if (sameFile(file.get(), temporary)) {
+            return file;
+        }
+        // A clean-up holds it or has removed it; it removes what it holds.
+    }
+    errno = EAGAIN;
+    return Descriptor(-1);
+}
+
+// Removes the new files that killed saves of the profile at path left beside
+// its final target: ours, 0600, with no other name, and which no live save
+// holds locked. Nothing in a protected folder.
+void removeLeftovers(const std::string &path) {
+    const std::optional<std::string> target = followLinks(path);
+    if (!target) {
+        return;
+    }
+    const std::string folder = folderOf(*target);
+    if (!protection(folder, "folder").empty()) {
+        return;
+    }
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        const std::string leftover = temporaryName(folder, nameOf(*target), slot);
+        struct stat status {};
+        if (::lstat(leftover.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
         }
-        if (put <= 0) {
+        Descriptor file(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+            (status.st_mode & 07777) != 0600 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // Locked by us, and still under that name: no save can rename it.
+        if (sameFile(file.get(), leftover)) {
+            ::unlink(leftover.c_str());
+        }
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return fault.step != SaveStep::write;
+    return true;
+}
+
+// writeAll, with the fault's write failure after its first bytes.
+bool writeText(int fd, std::string_view text, SaveFault &fault) {
+    const std::size_t first =
+        fault.step == SaveStep::write ? std::min(fault.written, text.size()) : 0;
+    return writeAll(fd, text.substr(0, first)) && !strikes(fault, SaveStep::write) &&
+           writeAll(fd, text.substr(first));
 }
 
 bool syncFolder(const std::string &folder) {
@@ -202,39 +389,65 @@ bool syncFolder(const std::string &folder) {
     return handle && ::fsync(handle.get()) == 0;
 }
 
-// Replaces the file at path with text: a new file beside it, written in
-// full and flushed, then renamed over it, so that a crash at any moment
-// leaves the old file or the new one. On failure before the rename the new
-// file is removed and the old one is untouched. A symbolic link at path is
-// replaced, not followed.
-bool replaceFile(const std::string &path, std::string_view text, const SaveFault &fault) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    // Hidden and unique; the base name is cut so that the temporary name
-    // stays within the longest name a folder takes.
-    std::string temporary =
-        path.substr(0, path.size() - base.size()) + '.' + base.substr(0, 200) + ".XXXXXX";
-    if (fault.step == SaveStep::createTemporary) {
-        return false;
+// Replaces the file that path leads to with text: a new file beside it,
+// written in full and flushed, then renamed over it, so that a crash at any
+// moment leaves the old file or the new one. A protected file or folder is
+// left alone; on any failure before the rename the new file is removed and
+// the old one is untouched. Gives why it failed, or an empty text.
+std::string saveFile(const std::string &path, std::string_view text, SaveFault fault) {
+    const std::optional<std::string> target = followLinks(path);
+    if (!target) {
+        return describeError(errno);
     }
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    const std::string folder = folderOf(*target);
+    if (std::string why = protection(*target, "file"); !why.empty()) {
+        return why;
+    }
+    if (std::string why = protection(folder, "folder"); !why.empty()) {
+        return why;
+    }
+    std::string temporary;
+    Descriptor file = createTemporary(folder, nameOf(*target), temporary, fault);
     if (!file) {
-        return false;
+        return describeError(errno);
     }
-    const bool replaced = ::fchmod(file.get(), 0600) == 0 && writeAll(file.get(), text, fault) &&
-                          fault.step != SaveStep::flush && ::fsync(file.get()) == 0 &&
-                          file.close() == 0 && fault.step != SaveStep::rename &&
-                          ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!replaced) {
-        file.close();
-        ::unlink(temporary.c_str());
-        return false;
+    // Closed only after the rename: the lock guards the new file till then.
+    if (!writeText(file.get(), text, fault) || strikes(fault, SaveStep::flush) ||
+        ::fsync(file.get()) != 0 || strikes(fault, SaveStep::rename) ||
+        ::rename(temporary.c_str(), target->c_str()) != 0) {
+        const int error = errno;
+        if (sameFile(file.get(), temporary)) {
+            ::unlink(temporary.c_str());
+        }
+        return describeError(error);
     }
+    file.close();
     // The rename itself lasts only once the folder is on disk.
-    return fault.step != SaveStep::syncFolder && syncFolder(folder);
+    if (strikes(fault, SaveStep::syncFolder) || !syncFolder(folder)) {
+        return describeError(errno);
+    }
+    return {};
+}
+
+// One line on standard error: the program (as the process was started),
+// the profile's path as the program named it, and why. Control bytes of
+// the path are shown escaped, so that the line stays one line.
+void reportNotSaved(const std::string &path, const std::string &reason) {
+    std::string line = program_invocation_short_name;
+    line += ": settings not saved to ";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            constexpr char digits[] = "0123456789abcdef";
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 0xf];
+        } else {
+            line += c;
+        }
+    }
+    line += ": " + reason + '\n';
+    writeAll(STDERR_FILENO, line);
 }
 
 // ------------------------------------------------------------ values
@@ -261,10 +474,10 @@ BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
 
 } // namespace
 
-void testing::failNextSave(SaveStep step, std::size_t written) {
+void testing::interruptNextSave(SaveStep step, Interruption how, std::size_t written) {
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    profiles.fault = {step, written};
+    profiles.fault = {step, how, written};
 }
 
 } // namespace platform::profile
@@ -298,6 +511,8 @@ HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
         return NULLHANDLE;
     }
 
+    removeLeftovers(location->path);
+
     auto profile = std::make_unique<OpenProfile>();
     profile->path = location->path;
     profile->contents = parseProfile(text);
@@ -329,7 +544,12 @@ BOOL PrfCloseProfile(HINI handle) {
         }
         fault = std::exchange(profiles.fault, {});
     }
-    return replaceFile(profile->path, formatProfile(profile->contents), fault) ? TRUE : FALSE;
+    const std::string failure = saveFile(profile->path, formatProfile(profile->contents), fault);
+    if (!failure.empty()) {
+        reportNotSaved(profile->path, failure);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL PrfQueryProfileData(HINI handle, PCSZ app, PCSZ key, PVOID buffer, PULONG size) {

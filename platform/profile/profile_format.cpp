@@ -1,5 +1,6 @@
 #include "platform/profile/profile_format.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace platform::profile {
@@ -7,6 +8,7 @@ namespace {
 
 constexpr std::string_view textPrefix = "text:";
 constexpr std::string_view dataPrefix = "data:";
+constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
 constexpr char hexDigits[] = "0123456789abcdef";
 
 // ------------------------------------------------------------ the writer
@@ -27,27 +29,37 @@ char shortEscape(unsigned char byte) {
     }
 }
 
-bool writtenAsItself(unsigned char byte, bool inName) {
+// A space at either end of a name is escaped: the reader skips blanks there.
+bool writtenAsItself(unsigned char byte, bool inName, bool atNameEdge) {
     if (byte < 0x20 || byte > 0x7e || byte == '\\') {
         return false;
     }
-    return !inName || (byte != '[' && byte != ']' && byte != '=');
+    if (!inName) {
+        return true;
+    }
+    return byte != '[' && byte != ']' && byte != '=' && !(atNameEdge && byte == ' ');
+}
+
+bool atEdge(std::string_view bytes, std::size_t i) {
+    return i == 0 || i + 1 == bytes.size();
 }
 
 std::size_t escapedSize(std::string_view bytes, bool inName) {
     std::size_t size = 0;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        size += writtenAsItself(byte, inName) ? 1 : shortEscape(byte) != 0 ? 2 : 4;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        size += writtenAsItself(byte, inName, atEdge(bytes, i)) ? 1
+                : shortEscape(byte) != 0                        ? 2
+                                                                : 4;
     }
     return size;
 }
 
 void appendEscaped(std::string &out, std::string_view bytes, bool inName) {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (writtenAsItself(byte, inName)) {
-            out += c;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (writtenAsItself(byte, inName, atEdge(bytes, i))) {
+            out += bytes[i];
         } else if (const char letter = shortEscape(byte); letter != 0) {
             out += '\\';
             out += letter;
@@ -59,24 +71,47 @@ void appendEscaped(std::string &out, std::string_view bytes, bool inName) {
     }
 }
 
-void appendHex(std::string &out, std::string_view bytes) {
-    for (const char c : bytes) {
+// A value as the writer writes it after the '=': "text:..." or "data:...".
+std::size_t valueSize(std::string_view value) {
+    return textPrefix.size() + (isTerminatedText(value)
+                                    ? escapedSize(value.substr(0, value.size() - 1), false)
+                                    : 2 * value.size());
+}
+
+void appendValue(std::string &out, std::string_view value) {
+    if (isTerminatedText(value)) {
+        out += textPrefix;
+        appendEscaped(out, value.substr(0, value.size() - 1), false);
+        return;
+    }
+    out += dataPrefix;
+    for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         out += hexDigits[byte >> 4];
         out += hexDigits[byte & 0xf];
     }
 }
 
-// The bytes of "[name]\n" and "key=value\n" as formatProfile writes them.
+// The lines "[name]\n" and "key=value\n" as the writer writes them.
 std::size_t sectionLineSize(std::string_view name) {
     return escapedSize(name, true) + 3;
 }
 
+void appendSectionLine(std::string &out, std::string_view name) {
+    out += '[';
+    appendEscaped(out, name, true);
+    out += "]\n";
+}
+
 std::size_t entryLineSize(std::string_view key, std::string_view value) {
-    const std::size_t valueSize = isTerminatedText(value)
-                                      ? escapedSize(value.substr(0, value.size() - 1), false)
-                                      : 2 * value.size();
-    return escapedSize(key, true) + 1 + textPrefix.size() + valueSize + 1;
+    return escapedSize(key, true) + 1 + valueSize(value) + 1;
+}
+
+void appendEntryLine(std::string &out, const Entry &entry) {
+    appendEscaped(out, entry.key, true);
+    out += '=';
+    appendValue(out, entry.value);
+    out += '\n';
 }
 
 bool validName(std::string_view name) {
@@ -84,6 +119,24 @@ bool validName(std::string_view name) {
 }
 
 // ------------------------------------------------------------ the reader
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimFront(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string_view trimBack(std::string_view text) {
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -180,13 +233,20 @@ std::optional<Bytes> parseValue(std::string_view written) {
     return data;
 }
 
-// The name of a "[name]" line; null when the line does not parse.
+// The name of a "[name]" line, given without its leading blanks; null when
+// the line does not parse.
 std::optional<Bytes> parseSectionLine(std::string_view line) {
+    line = trimBack(line);
     if (line.size() < 2 || line.back() != ']') {
         return std::nullopt;
     }
-    std::optional<Bytes> name = unescape(line.substr(1, line.size() - 2));
+    std::optional<Bytes> name = unescape(trimBack(trimFront(line.substr(1, line.size() - 2))));
     return name && !name->empty() ? name : std::nullopt;
+}
+
+// The text of a file after its byte-order mark.
+std::size_t bodyStart(std::string_view text) {
+    return text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
 }
 
 } // namespace
@@ -208,100 +268,205 @@ const Bytes *Profile::find(std::string_view app, std::string_view key) const {
     return &applications_[application->second].entries[entry->second].value;
 }
 
+std::size_t Profile::addApplication(std::string_view app, std::size_t keysEnd) {
+    const std::size_t position = applications_.size();
+    applicationIndex_.emplace(app, position);
+    applications_.push_back({Bytes(app), {}});
+    layouts_.push_back({keysEnd, {}});
+    entryIndex_.emplace_back();
+    return position;
+}
+
+bool Profile::needsLastLineEnd(std::size_t at) const {
+    return !endsInLineEnd_ && (at == none || at == text_.size());
+}
+
 Profile::SetResult Profile::set(std::string_view app, std::string_view key, std::string_view value,
                                 std::size_t sizeLimit) {
     if (!validName(app) || !validName(key)) {
         return SetResult::refused;
     }
-    const std::size_t newLine = entryLineSize(key, value);
-
     const auto application = applicationIndex_.find(app);
-    if (application == applicationIndex_.end()) {
-        const std::size_t grown = fileSize_ + sectionLineSize(app) + newLine;
-        if (grown > sizeLimit) {
-            return SetResult::refused;
+    const std::size_t position =
+        application == applicationIndex_.end() ? none : application->second;
+    if (position != none) {
+        if (const auto entry = entryIndex_[position].find(key);
+            entry != entryIndex_[position].end()) {
+            return replaceValue(position, entry->second, value, sizeLimit);
         }
-        applicationIndex_.emplace(app, applications_.size());
-        applications_.push_back({Bytes(app), {{Bytes(key), Bytes(value)}}});
-        entryIndex_.push_back({{Bytes(key), 0}});
-        fileSize_ = grown;
-        return SetResult::changed;
     }
 
-    std::vector<Entry> &entries = applications_[application->second].entries;
-    Index &index = entryIndex_[application->second];
-    const auto entry = index.find(key);
-    if (entry == index.end()) {
-        const std::size_t grown = fileSize_ + newLine;
-        if (grown > sizeLimit) {
-            return SetResult::refused;
-        }
-        index.emplace(key, entries.size());
-        entries.push_back({Bytes(key), Bytes(value)});
-        fileSize_ = grown;
-        return SetResult::changed;
+    // A new key: after the last line of its application, or with its new
+    // application at the end of the file.
+    const std::size_t at = position == none ? none : layouts_[position].keysEnd;
+    const bool lineEnd = needsLastLineEnd(at);
+    const std::size_t grown = fileSize_ + (lineEnd ? 1 : 0) +
+                              (position == none ? sectionLineSize(app) : 0) +
+                              entryLineSize(key, value);
+    if (grown > sizeLimit) {
+        return SetResult::refused;
     }
+    const std::size_t owner = position == none ? addApplication(app, none) : position;
+    std::vector<Entry> &entries = applications_[owner].entries;
+    entryIndex_[owner].emplace(key, entries.size());
+    entries.push_back({Bytes(key), Bytes(value)});
+    layouts_[owner].placements.emplace_back();
+    endsInLineEnd_ = endsInLineEnd_ || lineEnd;
+    fileSize_ = grown;
+    return SetResult::changed;
+}
 
-    Bytes &stored = entries[entry->second].value;
+Profile::SetResult Profile::replaceValue(std::size_t application, std::size_t entry,
+                                         std::string_view value, std::size_t sizeLimit) {
+    Bytes &stored = applications_[application].entries[entry].value;
     if (stored == value) {
         return SetResult::unchanged;
     }
-    const std::size_t resized = fileSize_ - entryLineSize(key, stored) + newLine;
+    Placement &placement = layouts_[application].placements[entry];
+    const std::size_t written = placement.begin == none || placement.rewritten
+                                    ? valueSize(stored)
+                                    : placement.end - placement.begin;
+    const std::size_t resized = fileSize_ - written + valueSize(value);
     if (resized > sizeLimit) {
         return SetResult::refused;
     }
     stored = value;
+    placement.rewritten = placement.begin != none;
     fileSize_ = resized;
     return SetResult::changed;
 }
 
 Profile parseProfile(std::string_view text) {
     Profile profile;
-    std::optional<Bytes> application; // none before the first good section line
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    profile.text_ = text;
+    profile.fileSize_ = text.size();
+    std::size_t start = bodyStart(text);
+    profile.endsInLineEnd_ = start == text.size() || text.back() == '\n';
+
+    std::size_t application = Profile::none; // none before the first good section line
+    while (start < text.size()) {
+        const std::size_t newline = text.find('\n', start);
+        const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+        std::string_view line = text.substr(start, next - start);
+        start = next;
+        if (line.ends_with('\n')) {
+            line.remove_suffix(1);
+        }
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
+        line = trimFront(line);
 
         if (line.starts_with('[')) {
-            application = parseSectionLine(line);
+            const std::optional<Bytes> name = parseSectionLine(line);
+            if (!name) {
+                application = Profile::none;
+                continue;
+            }
+            const auto known = profile.applicationIndex_.find(*name);
+            application = known != profile.applicationIndex_.end()
+                              ? known->second
+                              : profile.addApplication(*name, next);
+            profile.layouts_[application].keysEnd = next;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!application || equals == std::string_view::npos) {
+        if (application == Profile::none || equals == std::string_view::npos) {
             continue;
         }
-        const std::optional<Bytes> key = unescape(line.substr(0, equals));
-        const std::optional<Bytes> value = parseValue(line.substr(equals + 1));
-        if (key && value) {
-            profile.set(*application, *key, *value); // refuses an empty key
+        const std::optional<Bytes> key = unescape(trimBack(line.substr(0, equals)));
+        const std::string_view written = trimFront(line.substr(equals + 1));
+        const std::optional<Bytes> value = parseValue(written);
+        if (!key || key->empty() || !value) {
+            continue;
         }
+        const std::size_t begin = static_cast<std::size_t>(written.data() - text.data());
+        const Profile::Placement placement{begin, begin + written.size(), false};
+        std::vector<Entry> &entries = profile.applications_[application].entries;
+        Profile::Layout &layout = profile.layouts_[application];
+        const auto [found, added] = profile.entryIndex_[application].emplace(*key, entries.size());
+        if (added) {
+            entries.push_back({*key, *value});
+            layout.placements.push_back(placement);
+        } else {
+            entries[found->second].value = *value;
+            layout.placements[found->second] = placement;
+        }
+        layout.keysEnd = next;
     }
     return profile;
 }
 
 std::string formatProfile(const Profile &profile) {
+    const std::string &text = profile.text_;
+    const std::vector<Application> &applications = profile.applications_;
+
+    const auto hasNewKeys = [&](std::size_t application) {
+        const auto &placements = profile.layouts_[application].placements;
+        return std::any_of(placements.begin(), placements.end(),
+                           [](const Profile::Placement &p) { return p.begin == Profile::none; });
+    };
+    const auto appendNewKeys = [&](std::string &out, std::size_t application) {
+        const auto &placements = profile.layouts_[application].placements;
+        for (std::size_t e = 0; e < placements.size(); ++e) {
+            if (placements[e].begin == Profile::none) {
+                appendEntryLine(out, applications[application].entries[e]);
+            }
+        }
+    };
+
+    // What goes into the text that was read, in text order: a value
+    // rewritten in place (entry given), or the new keys of an application
+    // after its last line (entry none).
+    struct Change {
+        std::size_t at;
+        std::size_t application;
+        std::size_t entry;
+    };
+    std::vector<Change> changes;
+    for (std::size_t a = 0; a < applications.size(); ++a) {
+        const Profile::Layout &layout = profile.layouts_[a];
+        for (std::size_t e = 0; e < layout.placements.size(); ++e) {
+            if (layout.placements[e].rewritten) {
+                changes.push_back({layout.placements[e].begin, a, e});
+            }
+        }
+        if (layout.keysEnd != Profile::none && hasNewKeys(a)) {
+            changes.push_back({layout.keysEnd, a, Profile::none});
+        }
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const Change &x, const Change &y) { return x.at < y.at; });
+
     std::string out;
     out.reserve(profile.fileSize());
-    for (const Application &application : profile.applications()) {
-        out += '[';
-        appendEscaped(out, application.name, true);
-        out += "]\n";
-        for (const Entry &entry : application.entries) {
-            appendEscaped(out, entry.key, true);
-            out += '=';
-            if (isTerminatedText(entry.value)) {
-                out += textPrefix;
-                appendEscaped(out, std::string_view(entry.value).substr(0, entry.value.size() - 1),
-                              false);
-            } else {
-                out += dataPrefix;
-                appendHex(out, entry.value);
-            }
+    bool lineEnded = text.size() == bodyStart(text) || text.back() == '\n';
+    const auto endLastLine = [&] {
+        if (!lineEnded) {
             out += '\n';
+            lineEnded = true;
+        }
+    };
+    std::size_t copied = 0;
+    for (const Change &change : changes) {
+        out.append(text, copied, change.at - copied);
+        if (change.entry != Profile::none) {
+            appendValue(out, applications[change.application].entries[change.entry].value);
+            copied = profile.layouts_[change.application].placements[change.entry].end;
+            continue;
+        }
+        if (change.at == text.size()) {
+            endLastLine();
+        }
+        appendNewKeys(out, change.application);
+        copied = change.at;
+    }
+    out.append(text, copied);
+    for (std::size_t a = 0; a < applications.size(); ++a) {
+        if (profile.layouts_[a].keysEnd == Profile::none) {
+            endLastLine();
+            appendSectionLine(out, applications[a].name);
+            appendNewKeys(out, a);
         }
     }
     return out;

@@ -8,15 +8,24 @@
 // byte. In names and texts a byte other than a printable ASCII character is
 // written as \\, \n, \r, \t or \xHH (always two hex digits); names also
 // write '[', ']' and '=' as \xHH, so that a key never starts a section and
-// the first '=' of a line always ends its key.
+// the first '=' of a line always ends its key, and a space at either end
+// as \x20, so that the blanks the reader skips never belong to a name.
 //
-// The reader is tolerant: it takes a line ending in CR-LF as one ending in
-// LF, takes raw bytes in names and texts as themselves (except a backslash,
-// which starts an escape, and a zero byte), reads hex digits in either case,
-// and skips every line that does not parse, together with the key lines
-// under a section line that does not. A later line for the same key
-// replaces the value and keeps the key's place; a second section of the
-// same name adds to the first.
+// The reader is tolerant: it skips a UTF-8 byte-order mark at the start of
+// the file, blanks (spaces and tabs) before and after a section line's
+// brackets and name and around a key and its '=', takes a line ending in
+// CR-LF as one ending in LF, takes raw bytes in names and texts as
+// themselves (except a backslash, which starts an escape, and a zero byte),
+// and reads hex digits in either case. A line that does not parse, and
+// every line under a section line that does not, holds no value. A later
+// line for the same key replaces the value and keeps the key's place; a
+// second section of the same name adds to the first.
+//
+// The writer gives back the text that was read, byte for byte, but for the
+// values set since, each written in the writer's form in place of the old
+// one on the line that held it (the line that the reader took it from),
+// and the keys new to the file, each on a line of its own after the last
+// line of its application, new applications at the end of the file.
 #pragma once
 
 #include <cstddef>
@@ -72,14 +81,41 @@ class Profile {
     // The length of formatProfile(*this), kept up to date by set.
     std::size_t fileSize() const { return fileSize_; }
 
+    // Equal values; where the file keeps them does not count.
     bool operator==(const Profile &other) const { return applications_ == other.applications_; }
 
   private:
+    friend Profile parseProfile(std::string_view text);
+    friend std::string formatProfile(const Profile &profile);
+
+    static constexpr std::size_t none = SIZE_MAX;
     using Index = std::map<Bytes, std::size_t, std::less<>>;
 
+    // Where a key's value lies in the text that was read.
+    struct Placement {
+        std::size_t begin = none; // none: a key new to the file
+        std::size_t end = none;
+        bool rewritten = false; // set since: written in the writer's form
+    };
+    // Where an application's lines lie in the text that was read.
+    struct Layout {
+        std::size_t keysEnd = none;        // the end of its last line; none: new to the file
+        std::vector<Placement> placements; // one per entry
+    };
+
+    std::size_t addApplication(std::string_view app, std::size_t keysEnd);
+    SetResult replaceValue(std::size_t application, std::size_t entry, std::string_view value,
+                           std::size_t sizeLimit);
+    // True when something written at the end of the text needs a line end
+    // before it, which the size does not count yet.
+    bool needsLastLineEnd(std::size_t at) const;
+
+    std::string text_; // the file as read
     std::vector<Application> applications_;
+    std::vector<Layout> layouts_;   // one per application
     Index applicationIndex_;        // name -> position in applications_
     std::vector<Index> entryIndex_; // per application: key -> position in entries
+    bool endsInLineEnd_ = true;     // the text is empty or ends in '\n', or the size counts one
     std::size_t fileSize_ = 0;
 };
 

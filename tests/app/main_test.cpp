@@ -5,6 +5,8 @@
 #include "globals/globals.h"
 #include "resources/otpdlg2.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -146,6 +148,25 @@ TEST_F(MainRun, WithoutAProfileTheRunUsesTheDefaultsAndEndsNormally) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
     EXPECT_FALSE(std::filesystem::exists(profilePath()));
+}
+
+TEST_F(MainRun, SettingsThatCannotBeSavedAreNamedOnceAndTheRunEndsNormally) {
+    storeProfile(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"});
+    const std::string storedText = *profileFile();
+    std::filesystem::permissions(profilePath(), std::filesystem::perms::owner_read);
+
+    ::testing::internal::CaptureStderr();
+    const int status = run({
+        [](HeadlessBackend &d) {
+            d.click(item(RB_SHA1));
+            d.pressEscape();
+        },
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) + ": settings not saved to " +
+                  profilePath().string() + ": the file is read-only\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(profileFile(), storedText);
 }
 
 TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {

@@ -50,6 +50,8 @@ TEST(ProfileFormat, WriterOutput) {
          "[A]\nk=text:\\\\\\n\\r\\t\\x01\\x7f\\x80\\xff []=~\n"},
         {"escapes in names, '[' ']' '=' included", "[a]=\\", "[k]=\n", "\0"s,
          "[\\x5ba\\x5d\\x3d\\\\]\n\\x5bk\\x5d\\x3d\\n=text:\n"},
+        {"a space at a name's edge is escaped, inside it is not", " a b ", " ", "\0"s,
+         "[\\x20a b\\x20]\n\\x20=text:\n"},
     };
     for (const Case &c : cases) {
         Profile profile;
@@ -79,6 +81,26 @@ TEST(ProfileFormat, ReaderIsTolerant) {
         {"blank and comment lines",
          "\n; note\n# note\n[A]\n\nk=text:v\n",
          {{"A", {{"k", "v\0"s}}}}},
+        {"a byte-order mark before the first line",
+         "\xef\xbb\xbf[A]\nk=text:v\n",
+         {{"A", {{"k", "v\0"s}}}}},
+        {"a byte-order mark elsewhere is a name's bytes",
+         "[A]\n\xef\xbb\xbfk=text:v\n",
+         {{"A", {{"\xef\xbb\xbfk", "v\0"s}}}}},
+        {"blanks before, inside and after the brackets",
+         " \t[ \tA B\t ]\t \nk=text:v\n",
+         {{"A B", {{"k", "v\0"s}}}}},
+        {"blanks around a key and its '='",
+         "[A]\n \tk j \t= \tdata:01\n",
+         {{"A", {{"k j", "\x01"s}}}}},
+        {"blanks inside a value are the value's",
+         "[A]\nk = text: v\t \nj = data: 01\n",
+         {{"A", {{"k", " v\t \0"s}}}}},
+        {"an escaped blank at a name's edge is the name's",
+         "[\\x20A]\n\\x20k\\x20=text:v\n",
+         {{" A", {{" k ", "v\0"s}}}}},
+        {"a section name of blanks only", "[ \t ]\nk=text:v\n", {}},
+        {"a key of blanks only", "[A]\n \t=text:v\n", {{"A", {}}}},
         {"key line before any section", "k=text:v\n[A]\nj=text:w\n", {{"A", {{"j", "w\0"s}}}}},
         {"bad section line hides the keys under it",
          "[A]\nk=text:1\n[B\nj=text:2\n[C]\ni=text:3\n",
@@ -87,18 +109,18 @@ TEST(ProfileFormat, ReaderIsTolerant) {
         {"text after the closing bracket", "[A] x\nk=text:1\n", {}},
         {"section name with a zero escape", "[A\\x00]\nk=text:1\n", {}},
         {"line without '='", "[A]\nkey\nk=text:1\n", {{"A", {{"k", "1\0"s}}}}},
-        {"empty key", "[A]\n=text:1\n", {}},
-        {"unknown kind of value", "[A]\nk=str:1\nj=TEXT:1\ni=text\n", {}},
-        {"odd number of hex digits", "[A]\nk=data:012\n", {}},
-        {"not a hex digit", "[A]\nk=data:0g\nj=data: 01\n", {}},
+        {"empty key", "[A]\n=text:1\n", {{"A", {}}}},
+        {"unknown kind of value", "[A]\nk=str:1\nj=TEXT:1\ni=text\n", {{"A", {}}}},
+        {"odd number of hex digits", "[A]\nk=data:012\n", {{"A", {}}}},
+        {"not a hex digit", "[A]\nk=data:0g\nj=data: 01\n", {{"A", {}}}},
         {"hex digits in either case", "[A]\nk=data:aBcD\n", {{"A", {{"k", "\xab\xcd"s}}}}},
         {"every escape",
          "[A]\nk=text:\\\\ \\n \\r \\t \\x41\\x7e\\xFF\n",
          {{"A", {{"k", "\\ \n \r \t A~\xff\0"s}}}}},
-        {"escape cut at the end", "[A]\nk=text:ab\\\nj=text:\\x4\ni=text:\\x\n", {}},
-        {"unknown escape", "[A]\nk=text:\\q\nj=text:\\0\n", {}},
-        {"a zero escape in a text", "[A]\nk=text:a\\x00b\n", {}},
-        {"a raw zero byte", "[A]\nk=text:a\0b\nj\0=text:c\n"s, {}},
+        {"escape cut at the end", "[A]\nk=text:ab\\\nj=text:\\x4\ni=text:\\x\n", {{"A", {}}}},
+        {"unknown escape", "[A]\nk=text:\\q\nj=text:\\0\n", {{"A", {}}}},
+        {"a zero escape in a text", "[A]\nk=text:a\\x00b\n", {{"A", {}}}},
+        {"a raw zero byte", "[A]\nk=text:a\0b\nj\0=text:c\n"s, {{"A", {}}}},
         {"raw bytes that the writer escapes are read as themselves",
          "[a[b]c]\nk[1]=text:caf\xc3\xa9 \t=x\n\x01\x80=data:00\n",
          {{"a[b]c", {{"k[1]", "caf\xc3\xa9 \t=x\0"s}, {"\x01\x80", "\0"s}}}}},
@@ -110,11 +132,13 @@ TEST(ProfileFormat, ReaderIsTolerant) {
         {"a second section of a name adds to the first",
          "[A]\nk=text:1\n[B]\ni=text:2\n[A]\nj=text:3\n",
          {{"A", {{"k", "1\0"s}, {"j", "3\0"s}}}, {"B", {{"i", "2\0"s}}}}},
-        {"truncated in a value", "[VORLIX]\nHashAlg=data:0100000", {}},
+        {"truncated in a value", "[VORLIX]\nHashAlg=data:0100000", {{"VORLIX", {}}}},
         {"truncated in a section line",
          "[VORLIX]\nHashAlg=data:01000000\n[VORL",
          {{"VORLIX", {{"HashAlg", "\x01\0\0\0"s}}}}},
-        {"binary garbage", "\x00\xff\xfe[\x80]\n\x01=data:\n[\n]\n[[]\n=\n\xff\xff\xff"s, {}},
+        {"binary garbage",
+         "\x00\xff\xfe[\x80]\n\x01=data:\n[\n]\n[[]\n=\n\xff\xff\xff"s,
+         {{"[", {}}}},
     };
     for (const Case &c : cases) {
         const Profile profile = parseProfile(c.file);
@@ -122,6 +146,93 @@ TEST(ProfileFormat, ReaderIsTolerant) {
             << c.what << "\n  file: " << hex(c.file) << "\n  read:\n"
             << describe(profile.applications()) << "  expected:\n"
             << describe(c.expected);
+    }
+}
+
+TEST(ProfileFormat, WriterKeepsWhatItDidNotWrite) {
+    struct Set {
+        std::string app;
+        std::string key;
+        std::string value;
+    };
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<Set> sets;
+        std::string written;
+    };
+    const std::string untouched = "\xef\xbb\xbf; comment\r\n"
+                                  "orphan=text:before any section\r\n"
+                                  " [A] \r\n"
+                                  "key=plain\r\n"
+                                  "\x01\xff garbage\r\n"
+                                  "k = data:AbCd\r\n"
+                                  "[B\n"
+                                  "hidden=text:under a bad section\n"
+                                  "no line end";
+    const Case cases[] = {
+        {"nothing set: the text as read", untouched, {}, untouched},
+        {"a value set on its line; blanks, CR-LF and the lines around kept",
+         untouched,
+         {{"A", "k", "\x01"}},
+         "\xef\xbb\xbf; comment\r\norphan=text:before any section\r\n [A] \r\nkey=plain\r\n"
+         "\x01\xff garbage\r\nk = data:01\r\n[B\nhidden=text:under a bad section\nno line end"},
+        {"a value read in another form is written in the writer's",
+         "[A]\nk=text:caf\xc3\xa9\\x41\n",
+         {{"A", "k", "caf\xc3\xa9!\0"s}},
+         "[A]\nk=text:caf\\xc3\\xa9!\n"},
+        {"the same value set: the line as read",
+         "[A]\nk=data:FF\n",
+         {{"A", "k", "\xff"}},
+         "[A]\nk=data:FF\n"},
+        {"the later line of a key is the one set",
+         "[A]\nk=text:1\nk=text:2\n",
+         {{"A", "k", "3\0"s}},
+         "[A]\nk=text:1\nk=text:3\n"},
+        {"a new key after its application's last key, before what follows",
+         "[A]\nk=text:1\n\n; about B\n[B]\ni=text:2\n",
+         {{"A", "j", "v\0"s}},
+         "[A]\nk=text:1\nj=text:v\n\n; about B\n[B]\ni=text:2\n"},
+        {"a new key after the later section of its application",
+         "[A]\nk=text:1\n[B]\n[A]\n; c\n",
+         {{"A", "j", "v\0"s}},
+         "[A]\nk=text:1\n[B]\n[A]\nj=text:v\n; c\n"},
+        {"new keys of a section without keys follow its section line, in order",
+         "[A]\n; no keys yet\n",
+         {{"A", "x", "1\0"s}, {"A", "y", "2\0"s}},
+         "[A]\nx=text:1\ny=text:2\n; no keys yet\n"},
+        {"a last line without a line end gets one before a new key",
+         "[A]\nk=text:1",
+         {{"A", "k", "2\0"s}, {"A", "j", "v\0"s}},
+         "[A]\nk=text:2\nj=text:v\n"},
+        {"a value set on a last line without a line end",
+         "[A]\nk=text:1\r",
+         {{"A", "k", "2\0"s}},
+         "[A]\nk=text:2\r"},
+        {"a new application at the end, after a line without a line end",
+         "[A]\nk=text:1\n; end",
+         {{"B", "j", "v\0"s}, {"A", "i", ""}},
+         "[A]\nk=text:1\ni=data:\n; end\n[B]\nj=text:v\n"},
+        {"a byte-order mark alone, then a new application",
+         "\xef\xbb\xbf",
+         {{"A", "k", "v\0"s}},
+         "\xef\xbb\xbf[A]\nk=text:v\n"},
+        {"a bad section's name starts a section of its own",
+         "[A\nk=text:1\n",
+         {{"A", "k", "2\0"s}},
+         "[A\nk=text:1\n[A]\nk=text:2\n"},
+    };
+    for (const Case &c : cases) {
+        Profile profile = parseProfile(c.file);
+        for (const Set &set : c.sets) {
+            ASSERT_NE(profile.set(set.app, set.key, set.value), Profile::SetResult::refused)
+                << c.what;
+        }
+        const std::string file = formatProfile(profile);
+        EXPECT_EQ(file, c.written) << c.what << "\n  written:  " << hex(file, 200)
+                                   << "\n  expected: " << hex(c.written, 200);
+        EXPECT_EQ(profile.fileSize(), file.size()) << c.what;
+        EXPECT_EQ(parseProfile(file), profile) << c.what << ": does not read back";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -160,6 +161,19 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
         {"config folders made, then the file cannot be: they are taken away again",
          [&] { EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "new" / "config").string()); },
          std::string(300, 'n')},
+        {"missing, in a read-only folder",
+         [&] {
+             fs::create_directory(s / "locked");
+             ::chmod((s / "locked").c_str(), 0500);
+         },
+         (s / "locked" / "VORLIX.ini").string()},
+        {"config folder missing, in a read-only folder",
+         [&] {
+             fs::create_directory(s / "locked-home");
+             ::chmod((s / "locked-home").c_str(), 0500);
+             EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "locked-home" / "config").string());
+         },
+         "VORLIX.ini"},
         {"a FIFO, which root cannot read as a file either",
          [&] { ::mkfifo((s / "fifo").c_str(), 0600); }, (s / "fifo").string()},
         {"a device", [] {}, "/dev/null"},
@@ -281,7 +295,7 @@ TEST_F(ProfileTest, FreshFileHoldsKeysInTheOrderFirstWritten) {
                                       "x=text:\n");
 }
 
-TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndDropsOnlyWhatDidNotParse) {
+TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndEveryLineItDidNotWrite) {
     // CR-LF line ends, lines that do not parse, and applications and keys
     // that the program does not know.
     writeBytes("mixed.ini", "[Other]\r\n"
@@ -304,14 +318,17 @@ TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndDropsOnlyWhatDidNotParse) {
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Added", "new"));
     ASSERT_TRUE(PrfCloseProfile(profile));
 
-    EXPECT_EQ(readBytes("mixed.ini"), "[Other]\n"
-                                      "first=text:kept\n"
-                                      "second=data:ff00ff\n"
-                                      "trailing=text:no line end\n"
-                                      "[VORLIX]\n"
-                                      "HashAlg=data:02000000\n"
-                                      "Params=text:42 seed\n"
-                                      "Added=text:new\n");
+    EXPECT_EQ(readBytes("mixed.ini"), "[Other]\r\n"
+                                      "first=text:kept\r\n"
+                                      "not a key line\r\n"
+                                      "[VORLIX]\r\n"
+                                      "HashAlg=data:02000000\r\n"
+                                      "Unknown=data:zz\r\n"
+                                      "Params=text:42 seed\r\n"
+                                      "Added=text:new\n"
+                                      "[Other]\r\n"
+                                      "second=data:ff00ff\r\n"
+                                      "trailing=text:no line end");
 }
 
 TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
@@ -340,26 +357,33 @@ TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileData(profile, "A", "n", "\x02", 1));
     EXPECT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(readBytes("same.ini"), "[A]\nk=text:v\nn=data:02\n");
+    EXPECT_EQ(readBytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
     EXPECT_NE(inodeOf("same.ini"), inode) << "replaced by a new file, not written in place";
     EXPECT_EQ(modeOf("same.ini"), 0600u);
 }
 
-TEST_F(ProfileTest, FailedSaveLeavesTheOldFileByteForByteAndNoTemporary) {
+// The line that a failed save of ./settings.ini writes to standard error.
+std::string notSaved(int error) {
+    return std::string(program_invocation_short_name) +
+           ": settings not saved to ./settings.ini: " + std::strerror(error) + "\n";
+}
+
+TEST_F(ProfileTest, FailedSaveLeavesTheOldFileByteForByteAndNoTemporaryAndSaysSo) {
     const std::string original = "[VORLIX]\nHashAlg=data:01000000\nParams=text:7 old\n";
     const std::string updated = "[VORLIX]\nHashAlg=data:01000000\nParams=text:6 new seed\n";
     struct Case {
         const char *what;
         SaveStep step;
         std::size_t written;
+        int error; // as the message gives it
     };
     const Case cases[] = {
-        {"temporary file cannot be made", SaveStep::createTemporary, 0},
-        {"write fails at once", SaveStep::write, 0},
-        {"write fails midway", SaveStep::write, updated.size() / 2},
-        {"write fails after the last byte", SaveStep::write, updated.size()},
-        {"fsync fails", SaveStep::flush, 0},
-        {"rename fails", SaveStep::rename, 0},
+        {"temporary file cannot be made", SaveStep::createTemporary, 0, ENOSPC},
+        {"write fails at once", SaveStep::write, 0, ENOSPC},
+        {"write fails midway", SaveStep::write, updated.size() / 2, ENOSPC},
+        {"write fails after the last byte", SaveStep::write, updated.size(), ENOSPC},
+        {"fsync fails", SaveStep::flush, 0, EIO},
+        {"rename fails", SaveStep::rename, 0, EIO},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,7 +392,9 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFileByteForByteAndNoTemporary) {
         ASSERT_NE(profile, NULLHANDLE);
         EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Params", "6 new seed"));
         failNextSave(c.step, c.written);
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(PrfCloseProfile(profile));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), notSaved(c.error));
         EXPECT_EQ(readBytes("settings.ini"), original);
         EXPECT_EQ(folderNames(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
     }
@@ -387,7 +413,9 @@ TEST_F(ProfileTest, FolderSyncFailingAfterTheRenameReportsFailureWithTheNewFileI
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", "new"));
     failNextSave(SaveStep::syncFolder);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(PrfCloseProfile(profile));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), notSaved(EIO));
     EXPECT_EQ(readBytes("settings.ini"), "[A]\nk=text:new\n");
     EXPECT_EQ(folderNames(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
 }

@@ -72,7 +72,7 @@ inline std::string describeTree(const fs::path &root) {
         } else {
             line << " other";
         }
-        entries[fs::relative(path, root).string()] = line.str();
+        entries[path.lexically_relative(root).string()] = line.str();
     }
     std::string out;
     for (const auto &[name, line] : entries) {

@@ -1,0 +1,390 @@
+// What a save keeps of what the user has: lines it cannot read, a link into
+// a dotfiles folder, a file or folder made read-only, the old file when the
+// disk is full or the save is killed, and a whole file when two save at
+// once. Runs of the program are played by this process and by children
+// that the write-back's seam stops or kills at a chosen step.
+
+#include "platform/api/pmshapi.h"
+#include "platform/profile/profile_testing.h"
+#include "profile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace profile_test;
+using platform::profile::testing::failNextSave;
+using platform::profile::testing::Interruption;
+using platform::profile::testing::interruptNextSave;
+using platform::profile::testing::SaveStep;
+
+// A profile as an earlier run wrote it, and as the run below saves it.
+const std::string stored = "[VORLIX]\n"
+                           "HashAlg=data:01000000\n"
+                           "DispWord=data:00000000\n"
+                           "Params=text:7 old\n";
+std::string savedWith(const std::string &params) {
+    return "[VORLIX]\n"
+           "HashAlg=data:02000000\n"
+           "DispWord=data:00000000\n"
+           "Params=text:" +
+           params + "\n";
+}
+const std::string saved = savedWith("6 new");
+
+// A run of the program: it reads its settings, the user picks SHA-1 and
+// types new parameters, and it writes them back at the end.
+void runOnce(const char *params = "6 new") {
+    const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
+    ASSERT_NE(profile, NULLHANDLE);
+    char dispWord[4] = {1, 1, 1, 1};
+    ULONG size = sizeof dispWord;
+    EXPECT_TRUE(PrfQueryProfileData(profile, "VORLIX", "DispWord", dispWord, &size))
+        << "the stored settings were not read";
+    EXPECT_EQ(std::string(dispWord, sizeof dispWord), std::string(4, '\0'));
+    EXPECT_TRUE(PrfWriteProfileData(profile, "VORLIX", "HashAlg", "\x02\0\0\0", 4));
+    EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Params", params));
+    PrfCloseProfile(profile);
+}
+
+// The start of the next run, which changes nothing.
+void nextStart() {
+    const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
+    ASSERT_NE(profile, NULLHANDLE);
+    EXPECT_TRUE(PrfCloseProfile(profile));
+}
+
+// Runs body in a child process, which ends without running this one's
+// destructors (the scratch folder's among them), with status 1 when body
+// failed a check. A failure from before the fork is the parent's to report.
+pid_t inChild(const std::function<void()> &body) {
+    const bool failedBefore = ::testing::Test::HasFailure();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(!failedBefore && ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    return child;
+}
+
+int waitFor(pid_t child, int options = 0) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, options), child);
+    return status;
+}
+
+// The new files of saves beside the profile's final target.
+std::size_t temporariesBeside(const fs::path &target) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::size_t count = 0;
+    for (const auto &entry : fs::directory_iterator(target.parent_path())) {
+        count += entry.path().filename().string().starts_with(prefix) ? 1 : 0;
+    }
+    return count;
+}
+
+// Every entry under root with its kind, mode and, for a link, its target:
+// what a save must leave as it was, contents aside.
+std::map<std::string, std::string> layoutOf(const fs::path &root) {
+    std::map<std::string, std::string> layout;
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        std::string kind = entry.is_symlink()        ? "link to " + fs::read_symlink(entry).string()
+                           : entry.is_directory()    ? "folder"
+                           : entry.is_regular_file() ? "file"
+                                                     : "other";
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", modeOf(entry.path()));
+        layout[entry.path().lexically_relative(root).string()] = kind + ", mode " + mode;
+    }
+    return layout;
+}
+
+// The profile in $XDG_CONFIG_HOME, and a dotfiles folder beside it.
+class ProfileSaveTest : public ProfileTest {
+  public:
+    ProfileSaveTest() {
+        fs::create_directory(config());
+        ::chmod(config().c_str(), 0700);
+        EnvironmentGuard::set("XDG_CONFIG_HOME", config().string());
+    }
+
+    fs::path config() const { return scratch() / "config"; }
+    fs::path profile() const { return config() / "VORLIX.ini"; }
+    fs::path dotfiles() const { return scratch() / "dotfiles"; }
+};
+
+// A run in a child that is killed as its save comes to step; the file it
+// was writing stays until the next start, which removes it.
+std::function<void(const fs::path &)> killedAt(SaveStep step, std::size_t written = 0) {
+    return [=](const fs::path &target) {
+        const pid_t child = inChild([&] {
+            interruptNextSave(step, Interruption::kill, written);
+            runOnce();
+        });
+        const int status = waitFor(child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        EXPECT_EQ(temporariesBeside(target), step == SaveStep::syncFolder ? 0u : 1u)
+            << "the kill left no new file to clean up";
+        nextStart();
+    };
+}
+
+// A run in a child that stops as its save comes to step; meanwhile another
+// run starts, and (when `saves`) saves too. Then the child goes on and
+// ends its save.
+std::function<void(const fs::path &)> stoppedAt(SaveStep step, bool saves) {
+    return [=](const fs::path &target) {
+        const pid_t child = inChild([&] {
+            interruptNextSave(step, Interruption::stop);
+            runOnce();
+        });
+        ASSERT_TRUE(WIFSTOPPED(waitFor(child, WUNTRACED)));
+        EXPECT_EQ(temporariesBeside(target), 1u);
+        if (saves) {
+            runOnce("9 other");
+        } else {
+            nextStart();
+        }
+        // A locked new file is a live save's and stays; one not yet locked
+        // cannot be told from a killed save's and goes.
+        EXPECT_EQ(temporariesBeside(target), step == SaveStep::lock ? 0u : 1u);
+        ::kill(child, SIGCONT);
+        const int status = waitFor(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    };
+}
+
+// Two programs saving over and over at once, while a third starts over
+// and over.
+void twoSavingAtOnce(const fs::path &) {
+    const pid_t savers[] = {
+        inChild([] {
+            for (int i = 0; i < 40; ++i) {
+                runOnce("6 new");
+            }
+        }),
+        inChild([] {
+            for (int i = 0; i < 40; ++i) {
+                runOnce("5 other seed");
+            }
+        }),
+        inChild([] {
+            for (int i = 0; i < 80; ++i) {
+                nextStart();
+            }
+        }),
+    };
+    for (const pid_t saver : savers) {
+        const int status = waitFor(saver);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+void runOnceHere(const fs::path &) {
+    runOnce();
+}
+
+TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
+    const std::string mark = "\xef\xbb\xbf";
+    const std::string byHand = "; written by hand\r\n"
+                               "[VORLIX]\r\n"
+                               "# the algorithm\r\n"
+                               "HashAlg=data:01000000\r\n"
+                               "key=plain\r\n"
+                               "DispWord=data:00000000\r\n"
+                               "\x01\xff not a line of ours\r\n"
+                               "Params=text:7 old\r\n"
+                               "\r\n"
+                               "[broken\r\n"
+                               "Params=text:under a bad section\r\n"
+                               "[Other]\r\n"
+                               "width=data:2A\r\n"
+                               "no line end";
+    const std::string blanks = "[VORLIX] \n"
+                               " HashAlg = data:01000000\n"
+                               "\tDispWord\t=\tdata:00000000\n"
+                               "  [ VORLIX ]\t\n"
+                               "Params =text:7 old\n";
+    struct Case {
+        const char *what;
+        std::string file; // the profile before the run
+        std::function<void(ProfileSaveTest &)> arrange;
+        std::function<void(const fs::path &target)> run;
+        std::vector<std::string> after; // what the profile may hold afterwards
+        std::string reason;             // the message's reason; empty: no message
+    };
+    const auto linkThroughDotfiles = [](ProfileSaveTest &t) {
+        // config/VORLIX.ini -> ../dotfiles/current (relative)
+        //                   -> <scratch>/dotfiles/VORLIX.ini (absolute)
+        fs::create_directory(t.dotfiles());
+        fs::rename(t.profile(), t.dotfiles() / "VORLIX.ini");
+        fs::create_symlink(t.dotfiles() / "VORLIX.ini", t.dotfiles() / "current");
+        fs::create_symlink("../dotfiles/current", t.profile());
+    };
+    const std::vector<Case> cases = {
+        {"a byte-order mark", mark + stored, {}, runOnceHere, {mark + saved}, ""},
+        {"blanks around section names and keys",
+         blanks,
+         {},
+         runOnceHere,
+         {"[VORLIX] \n"
+          " HashAlg = data:02000000\n"
+          "\tDispWord\t=\tdata:00000000\n"
+          "  [ VORLIX ]\t\n"
+          "Params =text:6 new\n"},
+         ""},
+        {"comments and unknown lines kept byte for byte in their place",
+         byHand,
+         {},
+         runOnceHere,
+         {"; written by hand\r\n"
+          "[VORLIX]\r\n"
+          "# the algorithm\r\n"
+          "HashAlg=data:02000000\r\n"
+          "key=plain\r\n"
+          "DispWord=data:00000000\r\n"
+          "\x01\xff not a line of ours\r\n"
+          "Params=text:6 new\r\n"
+          "\r\n"
+          "[broken\r\n"
+          "Params=text:under a bad section\r\n"
+          "[Other]\r\n"
+          "width=data:2A\r\n"
+          "no line end"},
+         ""},
+        {"a link, relative then absolute, into a dotfiles folder: kept, its target saved",
+         stored,
+         linkThroughDotfiles,
+         runOnceHere,
+         {saved},
+         ""},
+        {"a read-only file",
+         stored,
+         [](ProfileSaveTest &t) { ::chmod(t.profile().c_str(), 0400); },
+         runOnceHere,
+         {stored},
+         "the file is read-only"},
+        {"a read-only folder",
+         stored,
+         [](ProfileSaveTest &t) { ::chmod(t.config().c_str(), 0500); },
+         runOnceHere,
+         {stored},
+         "the folder is read-only"},
+        {"a link to a read-only file: the message names the link",
+         stored,
+         [&](ProfileSaveTest &t) {
+             linkThroughDotfiles(t);
+             ::chmod((t.dotfiles() / "VORLIX.ini").c_str(), 0400);
+         },
+         runOnceHere,
+         {stored},
+         "the file is read-only"},
+        {"a full disk halfway through the new file",
+         stored,
+         {},
+         [&](const fs::path &) {
+             failNextSave(SaveStep::write, saved.size() / 2);
+             runOnce();
+         },
+         {stored},
+         std::strerror(ENOSPC)},
+        {"a file system without locks: saved all the same",
+         stored,
+         {},
+         [](const fs::path &) {
+             failNextSave(SaveStep::lock);
+             runOnce();
+         },
+         {saved},
+         ""},
+        {"killed before its new file is locked",
+         stored,
+         {},
+         killedAt(SaveStep::lock),
+         {stored},
+         ""},
+        {"killed halfway through writing",
+         stored,
+         {},
+         killedAt(SaveStep::write, saved.size() / 2),
+         {stored},
+         ""},
+        {"killed before the rename", stored, {}, killedAt(SaveStep::rename), {stored}, ""},
+        {"killed after the rename", stored, {}, killedAt(SaveStep::syncFolder), {saved}, ""},
+        {"killed through a link",
+         stored,
+         linkThroughDotfiles,
+         killedAt(SaveStep::rename),
+         {stored},
+         ""},
+        {"stopped before the rename while another run saves: both files whole, the later stays",
+         stored,
+         {},
+         stoppedAt(SaveStep::rename, true),
+         {saved},
+         ""},
+        {"stopped before its new file is locked while another run starts: made anew",
+         stored,
+         {},
+         stoppedAt(SaveStep::lock, false),
+         {saved},
+         ""},
+        {"two saving at once, over and over, while a third starts",
+         stored,
+         {},
+         twoSavingAtOnce,
+         {saved, savedWith("5 other seed")},
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(profile(), c.file);
+        ::chmod(profile().c_str(), 0600);
+        if (c.arrange) {
+            c.arrange(*this);
+        }
+        const fs::path target = fs::canonical(profile());
+        const ino_t inode = inodeOf(target);
+        const auto layout = layoutOf(scratch());
+
+        ::testing::internal::CaptureStderr();
+        c.run(target);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+
+        const std::string held = readBytes(target);
+        EXPECT_NE(std::find(c.after.begin(), c.after.end(), held), c.after.end())
+            << "the profile holds " << hex(held, 400);
+        if (held == c.file) {
+            EXPECT_EQ(inodeOf(target), inode) << "replaced by a copy of itself";
+        }
+        EXPECT_EQ(layoutOf(scratch()), layout) << "files, links or modes changed";
+        const std::string expected = c.reason.empty()
+                                         ? ""
+                                         : std::string(program_invocation_short_name) +
+                                               ": settings not saved to " + profile().string() +
+                                               ": " + c.reason + "\n";
+        EXPECT_EQ(message, expected);
+
+        ::chmod(config().c_str(), 0700);
+        fs::remove_all(config());
+        fs::remove_all(dotfiles());
+        fs::create_directory(config());
+        ::chmod(config().c_str(), 0700);
+    }
+}
+
+} // namespace
