@@ -19,10 +19,12 @@ static_assert(sizeof(POINTL) == 8);
 
 // Opens "VORLIX.ini". The name is formed anew for each open, in an array
 // of exactly its 10 characters and the terminator, released at once.
-HINI open_profile() {
+HINI open_profile(OtpSettings::ProfileAccess access) {
     auto fileName = std::make_unique<char[]>(11);
     std::snprintf(fileName.get(), 11, "%s.ini", application);
-    const HINI profile = PrfOpenProfile(appAnchor, fileName.get());
+    const HINI profile = access == OtpSettings::ProfileAccess::readOnly
+                             ? PrfOpenProfileForReading(appAnchor, fileName.get())
+                             : PrfOpenProfile(appAnchor, fileName.get());
     fileName.reset();
     return profile;
 }
@@ -51,7 +53,7 @@ char *owned_copy(const char *text) {
 
 } // namespace
 
-OtpSettings::OtpSettings() {
+OtpSettings::OtpSettings(ProfileAccess access) : access(access) {
     loadProfile();
 }
 
@@ -64,7 +66,7 @@ void OtpSettings::loadProfile() {
     delete[] params;
     params = nullptr;
 
-    const HINI profile = open_profile();
+    const HINI profile = open_profile(access);
     if (profile == NULLHANDLE) {
         hashAlg = 0;
         appendStr = 0;
@@ -95,7 +97,10 @@ void OtpSettings::loadProfile() {
 }
 
 void OtpSettings::saveProfile() {
-    const HINI profile = open_profile();
+    if (access == ProfileAccess::readOnly) {
+        return;
+    }
+    const HINI profile = open_profile(access);
     if (profile == NULLHANDLE) {
         return;
     }

@@ -11,7 +11,12 @@
 // must be valid for both.
 class OtpSettings {
   public:
-    OtpSettings();
+    // How the object keeps the profile: read when it is made and written
+    // back when it goes (the window's), or only read (the command line's:
+    // a missing profile is then not made and nothing is ever written).
+    enum class ProfileAccess { readWrite, readOnly };
+
+    explicit OtpSettings(ProfileAccess access = ProfileAccess::readWrite);
     virtual ~OtpSettings();
     OtpSettings(const OtpSettings &) = delete;
     OtpSettings &operator=(const OtpSettings &) = delete;
@@ -26,7 +31,7 @@ class OtpSettings {
     void loadProfile();
     // Writes the six keys in the order HashAlg, AppendStr, DispWord,
     // AutoDecrement, POINT, Params; nothing when the profile cannot be
-    // opened. Used by the destructor.
+    // opened or the object only reads it. Used by the destructor.
     void saveProfile();
 
     // Replaces params by an owned copy of text and returns the copy.
@@ -56,4 +61,5 @@ class OtpSettings {
     std::int32_t autoDecrement = 0; // non-zero: lower the sequence after each computation
     char *params = nullptr;         // owned; never null after construction
     POINTL position = {100, 100};   // main dialog's lower-left corner, desktop pixels
+    ProfileAccess access;
 };

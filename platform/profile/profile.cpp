@@ -32,7 +32,8 @@ using testing::SaveStep;
 struct OpenProfile {
     std::string path;
     Profile contents;
-    bool changed = false; // a write stored a value that differs from the one read
+    bool changed = false;  // a write stored a value that differs from the one read
+    bool readOnly = false; // opened for reading: writes fail, close writes nothing
 };
 
 struct SaveFault {
@@ -456,7 +457,7 @@ BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
     OpenProfile *profile = findOpen(profiles, handle);
-    if (profile == nullptr) {
+    if (profile == nullptr || profile->readOnly) {
         return FALSE;
     }
     // The limit keeps the file within what the next open reads.
@@ -484,7 +485,9 @@ void testing::interruptNextSave(SaveStep step, Interruption how, std::size_t wri
 
 using namespace platform::profile;
 
-HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
+namespace {
+
+HINI openProfile(HAB hab, PCSZ fileName, bool forReading) {
     if (hab == NULLHANDLE || fileName == nullptr) {
         return NULLHANDLE;
     }
@@ -495,7 +498,7 @@ HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
 
     std::string text;
     ReadResult read = readFile(location->path, text);
-    if (read == ReadResult::missing) {
+    if (read == ReadResult::missing && !forReading) {
         std::vector<std::string> made;
         const bool haveFolder = location->folder.empty() || makeFolder(location->folder, made);
         const CreateResult created =
@@ -511,11 +514,14 @@ HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
         return NULLHANDLE;
     }
 
-    removeLeftovers(location->path);
+    if (!forReading) {
+        removeLeftovers(location->path);
+    }
 
     auto profile = std::make_unique<OpenProfile>();
     profile->path = location->path;
     profile->contents = parseProfile(text);
+    profile->readOnly = forReading;
 
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
@@ -525,6 +531,16 @@ HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
     const HINI handle = profiles.next++;
     profiles.open.emplace(handle, std::move(profile));
     return handle;
+}
+
+} // namespace
+
+HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
+    return openProfile(hab, fileName, false);
+}
+
+HINI PrfOpenProfileForReading(HAB hab, PCSZ fileName) {
+    return openProfile(hab, fileName, true);
 }
 
 BOOL PrfCloseProfile(HINI handle) {

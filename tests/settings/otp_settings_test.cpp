@@ -237,6 +237,31 @@ TEST_F(OtpSettingsTest, WritesOnlyWhenDestroyed) {
     EXPECT_EQ(hex(stored("HashAlg").value_or(Bytes{})), "02 00 00 00");
 }
 
+// A settings object that only reads (the command line's) takes the stored
+// values and never changes the disk: no profile is made, none written.
+TEST_F(OtpSettingsTest, ReadOnlySettingsReadAndNeverWrite) {
+    {
+        auto *settings = new OtpSettings(OtpSettings::ProfileAccess::readOnly);
+        EXPECT_EQ(settings->getHashAlg(), 0u) << "the defaults of a profile not there";
+        EXPECT_NE(settings->getDispWord(), 0);
+        settings->setHashAlg(2);
+        delete settings;
+        EXPECT_FALSE(fs::exists(config_dir())) << "a profile or its folder was made";
+    }
+    store("HashAlg", {1, 0, 0, 0});
+    store("DispWord", {0, 0, 0, 0});
+    store("AppendStr", {2, 0, 0, 0});
+    const auto before = snapshot(config_dir());
+    auto *settings = new OtpSettings(OtpSettings::ProfileAccess::readOnly);
+    EXPECT_STREQ(settings->algorithmName(), "MD5");
+    EXPECT_EQ(settings->getDispWord(), 0);
+    EXPECT_STREQ(settings->appendText(), "\n");
+    settings->setHashAlg(2);
+    settings->setParams("7 later");
+    delete settings;
+    EXPECT_EQ(snapshot(config_dir()), before);
+}
+
 // The six keys of a fresh file, in the order and with the sizes and the
 // little-endian bytes of the profile's layout.
 TEST_F(OtpSettingsTest, SaveWritesTheSixKeysInOrder) {

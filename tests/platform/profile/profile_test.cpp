@@ -135,6 +135,29 @@ TEST_F(ProfileTest, NoFileNameOrNoAnchorGivesNoHandle) {
     EXPECT_EQ(describeTree(scratch()), before);
 }
 
+// Opened for reading, a profile is read as any other, and nothing on disk
+// changes: a missing file is not made, writes fail, close writes nothing.
+TEST_F(ProfileTest, OpenForReadingChangesNothingOnDisk) {
+    const fs::path config = scratch() / "config";
+    EnvironmentGuard::set("XDG_CONFIG_HOME", config.string());
+    EXPECT_EQ(PrfOpenProfileForReading(anchor, "VORLIX.ini"), NULLHANDLE) << "no file";
+    EXPECT_FALSE(fs::exists(config)) << "the folder was made";
+
+    fs::create_directory(config);
+    const std::string text = "# mine\n[VORLIX]\nHashAlg=data:02000000\n";
+    writeBytes(config / "VORLIX.ini", text);
+    const std::string before = describeTree(scratch());
+    const HINI profile = PrfOpenProfileForReading(anchor, "VORLIX.ini");
+    ASSERT_NE(profile, NULLHANDLE);
+    EXPECT_EQ(storedValue(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
+    EXPECT_FALSE(PrfWriteProfileData(profile, "VORLIX", "HashAlg", "\x01\0\0\0", 4));
+    EXPECT_FALSE(PrfWriteProfileString(profile, "VORLIX", "Params", "1 x"));
+    EXPECT_EQ(storedValue(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
+    EXPECT_TRUE(PrfCloseProfile(profile));
+    EXPECT_EQ(describeTree(scratch()), before);
+    EXPECT_EQ(PrfOpenProfileForReading(NULLHANDLE, "VORLIX.ini"), NULLHANDLE) << "null anchor";
+}
+
 // ------------------------------------------------------------ cannot open
 
 TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
