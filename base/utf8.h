@@ -1,0 +1,34 @@
+// Character boundaries in UTF-8 text, for the fields that count their
+// limit in bytes but edit, cut and show whole characters. Every byte that
+// is not a continuation byte (10xxxxxx) starts a character, so a text that
+// is not UTF-8 still moves one byte at a time and never stalls.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace base {
+
+inline bool utf8_is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The start of the character after the one at `at`; text.size() at the
+// end. at must be below text.size().
+std::size_t utf8_next(std::string_view text, std::size_t at);
+
+// The start of the character before `at`; 0 at the start. at must be at
+// most text.size() and above 0.
+std::size_t utf8_previous(std::string_view text, std::size_t at);
+
+// The number of characters of text: the first byte and every other byte
+// that is not a continuation byte start one.
+std::size_t utf8_count(std::string_view text);
+
+// How many bytes of text fit in limit bytes without cutting a character:
+// limit itself, or less when the last character that would be kept runs
+// past it. A lead byte names the length of its sequence; a run of more
+// than three continuation bytes is no UTF-8 and is cut at limit.
+std::size_t utf8_fit(std::string_view text, std::size_t limit);
+
+} // namespace base

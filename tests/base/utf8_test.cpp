@@ -1,0 +1,66 @@
+// Character boundaries in UTF-8: where a field cuts, where its caret
+// steps and how many placeholders it shows.
+#include "base/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// "aé€😀": characters of 1, 2, 3 and 4 bytes starting at 0, 1, 3 and 6.
+const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+
+TEST(Utf8, FitCutsOnlyBetweenCharacters) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t limit;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"shorter than the limit", "abc", 5, 3},
+        {"exactly the limit", "abc", 3, 3},
+        {"ASCII cut", "abcdef", 4, 4},
+        {"limit zero", "abc", 0, 0},
+        {"after the 2-byte character", mixed, 3, 3},
+        {"inside the 2-byte character", mixed, 2, 1},
+        {"inside the 3-byte character, 1 of 3", mixed, 4, 3},
+        {"inside the 3-byte character, 2 of 3", mixed, 5, 3},
+        {"after the 3-byte character", mixed, 6, 6},
+        {"inside the 4-byte character, 3 of 4", mixed, 9, 6},
+        {"a lone lead byte at the limit", "ab\xC3", 3, 3},
+        {"a lead byte whose sequence runs past the limit", "ab\xC3\xA9", 3, 2},
+        {"four continuation bytes: no UTF-8, cut at the limit", "\x80\x80\x80\x80\x80", 4, 4},
+        {"a Latin-1 byte read as a lead byte that runs past", "caf\xE9 noir", 4, 3},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(base::utf8_fit(c.text, c.limit), c.kept) << c.name;
+    }
+}
+
+TEST(Utf8, CaretStepsOverWholeCharactersBothWays) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::size_t> starts; // every boundary, the end included
+    };
+    const Case cases[] = {
+        {"ASCII", "abc", {0, 1, 2, 3}},
+        {"1, 2, 3 and 4 bytes", mixed, {0, 1, 3, 6, 10}},
+        {"continuation bytes first: one character", "\xA9\xA9x", {0, 2, 3}},
+        {"lone lead bytes", "\xC3\xC3", {0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(base::utf8_count(c.text), c.starts.size() - 1) << c.name;
+        for (std::size_t i = 0; i + 1 < c.starts.size(); ++i) {
+            EXPECT_EQ(base::utf8_next(c.text, c.starts[i]), c.starts[i + 1]) << c.name << " " << i;
+            EXPECT_EQ(base::utf8_previous(c.text, c.starts[i + 1]), c.starts[i])
+                << c.name << " " << i;
+        }
+    }
+    EXPECT_EQ(base::utf8_count(""), 0u);
+}
+
+} // namespace
