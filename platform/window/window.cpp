@@ -2,6 +2,8 @@
 // enabled, visible and focus states, and the procedure of the controls.
 #include "platform/window/window_state.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,25 +29,19 @@ Window *frameOf(HWND window) {
 }
 
 void cutToLimit(std::string &text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return;
-    }
-    // Find the first byte of the last character kept; drop that character
-    // too when its sequence runs past the limit.
-    std::size_t end = limit;
-    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
-        const auto byte = static_cast<unsigned char>(text[end - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        if (length > back) {
-            end -= back;
-        }
-        break;
-    }
+    const std::size_t end = base::utf8_fit(text, limit);
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\0');
     text.resize(end);
+}
+
+std::string_view textOf(const Window &window) {
+    return window.secret != nullptr ? window.secret->view() : std::string_view(window.text);
+}
+
+std::size_t limitOf(const Window &field) {
+    return field.secret != nullptr
+               ? std::min<std::size_t>(field.textLimit, base::SecretBuffer::capacity)
+               : field.textLimit;
 }
 
 bool isCheckable(const Window &window) {
@@ -57,22 +53,22 @@ bool isCheckable(const Window &window) {
            kind == BS_AUTORADIOBUTTON;
 }
 
-void setText(HWND window, std::string text) {
+void setText(HWND window, std::string_view text) {
     Window *target = findWindow(window);
     if (target == nullptr) {
-        base::secure_wipe(text);
         return;
     }
-    if (const std::size_t end = text.find('\0'); end != std::string::npos) {
-        text.resize(end);
-    }
+    text = text.substr(0, text.find('\0'));
     if (!target->isFrame && target->windowClass == WC_ENTRYFIELD) {
-        cutToLimit(text, target->textLimit);
+        text = text.substr(0, base::utf8_fit(text, limitOf(*target)));
     }
-    base::secure_wipe(target->text);
-    target->text = std::move(text);
-    base::secure_wipe(text); // a short text is copied, not moved
-    core().backend->setWindowText(window, target->text);
+    if (target->secret != nullptr) {
+        target->secret->assign(text);
+    } else {
+        base::secure_wipe(target->text);
+        target->text.assign(text);
+    }
+    core().backend->setWindowText(window, textOf(*target));
 }
 
 void setCheck(HWND control, int state) {
@@ -219,8 +215,14 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
         }
         target->textLimit = SHORT1FROMMP(mp1);
         core().backend->setTextLimit(control, target->textLimit);
-        if (target->text.size() > target->textLimit) {
-            setText(control, target->text);
+        if (const std::size_t kept = base::utf8_fit(textOf(*target), limitOf(*target));
+            kept < textOf(*target).size()) {
+            if (target->secret != nullptr) {
+                target->secret->erase(kept, target->secret->size() - kept);
+            } else {
+                cutToLimit(target->text, kept);
+            }
+            core().backend->setWindowText(control, textOf(*target));
         }
         return MRFROMLONG(TRUE);
     default:
@@ -261,7 +263,7 @@ BOOL WinSetWindowText(HWND window, PCSZ text) {
     if (findWindow(window) == nullptr) {
         return FALSE;
     }
-    setText(window, text == nullptr ? std::string() : std::string(text));
+    setText(window, text == nullptr ? std::string_view() : std::string_view(text));
     return TRUE;
 }
 
@@ -274,8 +276,9 @@ LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer) {
     if (target == nullptr || size <= 0 || buffer == nullptr) {
         return 0;
     }
-    const std::size_t count = std::min(target->text.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, target->text.data(), count);
+    const std::string_view text = textOf(*target);
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<LONG>(count);
 }

@@ -16,6 +16,7 @@
 // program's loop instead of hanging.
 #pragma once
 
+#include "base/secret_buffer.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
 
@@ -23,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,7 +80,8 @@ class HeadlessBackend final : public Backend {
     HWND control(ULONG dialogId, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
     // A control's text as shown: ES_UNREADABLE fields show one '*' per
-    // character. A frame's title.
+    // character (the text itself stays in the field's secret buffer). A
+    // frame's title.
     std::string text(HWND window) const;
     std::string title(HWND frame) const { return text(frame); }
     int checkState(HWND control) const;
@@ -121,7 +124,7 @@ class HeadlessBackend final : public Backend {
     void showWindow(HWND window, bool visible) override;
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
-    void setWindowText(HWND window, const std::string &text) override;
+    void setWindowText(HWND window, std::string_view text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control) override;
@@ -142,6 +145,8 @@ class HeadlessBackend final : public Backend {
         ULONG style = 0;
         LONG id = 0;
         std::string text;
+        std::unique_ptr<base::SecretBuffer>
+            secret; // an ES_UNREADABLE field's text, in place of text
         Rect rect{};
         bool visible = false;
         bool enabled = true;

@@ -441,7 +441,7 @@ void QtBackend::moveFrame(HWND frame, LONG x, LONG y) {
     d.place(target->second);
 }
 
-void QtBackend::setWindowText(HWND window, const std::string &text) {
+void QtBackend::setWindowText(HWND window, std::string_view text) {
     Impl &d = *impl_;
     if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
         if (frame->second.widget != nullptr) {

@@ -38,7 +38,7 @@ class QtBackend final : public Backend {
     void showWindow(HWND window, bool visible) override;
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
-    void setWindowText(HWND window, const std::string &text) override;
+    void setWindowText(HWND window, std::string_view text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control) override;

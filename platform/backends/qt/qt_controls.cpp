@@ -36,7 +36,7 @@ class CoreCheckBox final : public QCheckBox {
 };
 
 // Button and group box texts are plain: '&' would mark a mnemonic.
-QString plainMnemonicText(const std::string &text) {
+QString plainMnemonicText(std::string_view text) {
     return fromBytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
@@ -192,11 +192,11 @@ void setEntryLimit(QLineEdit &field, ULONG limit) {
     field.setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
 }
 
-QString fromBytes(const std::string &text) {
+QString fromBytes(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString titleText(const std::string &title) {
+QString titleText(std::string_view title) {
     return fromBytes(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
 
@@ -238,7 +238,7 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
     return control;
 }
 
-void setControlText(QWidget *control, const std::string &text) {
+void setControlText(QWidget *control, std::string_view text) {
     if (auto *field = qobject_cast<QLineEdit *>(control)) {
         const QString next = fromBytes(text);
         // Setting the same text again would move the cursor to the end.

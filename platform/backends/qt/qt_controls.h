@@ -9,7 +9,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
-#include <string>
+#include <string_view>
 
 class QLineEdit;
 class QWidget;
@@ -25,10 +25,10 @@ QRect childGeometry(const Rect &rect, int clientHeight);
 POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop);
 QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop);
 
-QString fromBytes(const std::string &text);
+QString fromBytes(std::string_view text);
 // A frame title as Qt shows it verbatim ("[*]" is Qt's placeholder for the
 // modified mark).
-QString titleText(const std::string &title);
+QString titleText(std::string_view title);
 
 // The widget of a control, a child of frame, placed, shown or hidden and
 // enabled as its style says. A class or kind the backend does not know
@@ -36,7 +36,7 @@ QString titleText(const std::string &title);
 QWidget *makeControl(QWidget *frame, const ControlInfo &info);
 // Sets the text a control shows: an entry field's text, a label's, a
 // button's or a group box's title.
-void setControlText(QWidget *control, const std::string &text);
+void setControlText(QWidget *control, std::string_view text);
 // The number of characters typing may reach in an entry field.
 void setEntryLimit(QLineEdit &field, ULONG limit);
 

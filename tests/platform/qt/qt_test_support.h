@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test {
@@ -32,8 +33,8 @@ inline std::string keyName(platform::Key key) {
 class RecordingSink final : public platform::InputSink {
   public:
     void clicked(HWND control) override { add("click " + std::to_string(control)); }
-    void textEdited(HWND control, const std::string &text) override {
-        add("text " + std::to_string(control) + " \"" + text + "\"");
+    void textEdited(HWND control, std::string_view text) override {
+        add("text " + std::to_string(control) + " \"" + std::string(text) + "\"");
     }
     void keyPressed(HWND frame, platform::Key key) override {
         add("key " + std::to_string(frame) + " " + keyName(key));

@@ -113,7 +113,7 @@ class OddFontDesktop final : public platform::Backend {
     void showWindow(HWND w, bool v) override { d.showWindow(w, v); }
     void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
     void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
-    void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
+    void setWindowText(HWND w, std::string_view t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
     void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
     void setFocus(HWND c) override { d.setFocus(c); }
