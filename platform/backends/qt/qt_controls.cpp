@@ -1,6 +1,7 @@
 #include "platform/backends/qt/qt_controls.h"
 
 #include "platform/api/pmwin.h"
+#include "platform/backends/qt/qt_secret_field.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -97,7 +98,7 @@ QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
 
 // ES_MARGIN draws a border around the text rectangle the template gives,
 // as the original window system did, so the field grows to hold its frame.
-QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
+QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
     if (!margin) {
         return text;
     }
@@ -106,20 +107,24 @@ QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
     return text.adjusted(-across, -missing / 2, across, missing - missing / 2);
 }
 
-QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
-    auto *field = new QLineEdit(frame);
-    setEntryLimit(*field, info.textLimit);
+template <typename Field> Field *makeField(QWidget *frame, const ControlInfo &info, QRect text) {
+    auto *field = new Field(frame);
+    setEntryLimit(field, info.textLimit);
     field->setFrame((info.style & ES_MARGIN) != 0);
     field->setReadOnly((info.style & ES_READONLY) != 0);
-    field->setDragEnabled(false);
-    if ((info.style & ES_UNREADABLE) != 0) {
-        // Password echo: Qt shows placeholders and neither copies nor cuts
-        // nor drags the text out; the menu would offer only disabled items.
-        field->setEchoMode(QLineEdit::Password);
-        field->setContextMenuPolicy(Qt::NoContextMenu);
-    }
-    field->setText(fromBytes(info.text));
     field->setGeometry(entryGeometry(*field, text, (info.style & ES_MARGIN) != 0));
+    return field;
+}
+
+QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
+    if ((info.style & ES_UNREADABLE) != 0) {
+        auto *field = makeField<SecretField>(frame, info, text);
+        field->setText(info.text);
+        return field;
+    }
+    auto *field = makeField<QLineEdit>(frame, info, text);
+    field->setDragEnabled(false);
+    field->setText(fromBytes(info.text));
     return field;
 }
 
@@ -187,9 +192,13 @@ QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
     return QPoint(desktop.x() + x, desktop.y() + desktop.height() - y - frameHeight);
 }
 
-void setEntryLimit(QLineEdit &field, ULONG limit) {
-    // QLineEdit takes an int; the core's limits are 16-bit.
-    field.setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
+void setEntryLimit(QWidget *field, ULONG limit) {
+    if (auto *secret = qobject_cast<SecretField *>(field)) {
+        secret->setLimit(limit);
+    } else if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        // QLineEdit takes an int; the core's limits are 16-bit.
+        line->setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
+    }
 }
 
 QString fromBytes(std::string_view text) {
@@ -239,7 +248,9 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
 }
 
 void setControlText(QWidget *control, std::string_view text) {
-    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+    if (auto *secret = qobject_cast<SecretField *>(control)) {
+        secret->setText(text);
+    } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
         const QString next = fromBytes(text);
         // Setting the same text again would move the cursor to the end.
         if (field->text() != next) {

@@ -7,6 +7,8 @@
 #include "platform/backends/qt/qt_backend.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,19 @@ inline std::string keyName(platform::Key key) {
         return "BackTab";
     }
     return "?";
+}
+
+// Types UTF-8 text as a keyboard would, one key per character, for
+// characters QTest has no key for.
+inline void typeText(QWidget *target, std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (const char32_t code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&code, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
 }
 
 class RecordingSink final : public platform::InputSink {
