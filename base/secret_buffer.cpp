@@ -4,6 +4,7 @@
 #include "base/secure_wipe.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -30,7 +31,9 @@ SecretBuffer::SecretBuffer() : bytes_(noText) {
     }
     // Older kernels know no MADV_DONTDUMP; the process is undumpable anyway.
     madvise(page, pageBytes(), MADV_DONTDUMP);
-    locked_ = mlock(page, pageBytes()) == 0;
+    // The system call itself: sanitizers replace mlock with a stand-in
+    // that locks nothing and reports success.
+    locked_ = syscall(SYS_mlock, page, pageBytes()) == 0;
     page_ = static_cast<char *>(page);
     bytes_ = page_;
 }
