@@ -209,22 +209,24 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
     }
     case BM_QUERYCHECK:
         return MRFROMLONG(isCheckable(*target) ? static_cast<ULONG>(target->check) : 0);
-    case EM_SETTEXTLIMIT:
+    case EM_SETTEXTLIMIT: {
         if (target->windowClass != WC_ENTRYFIELD) {
             return MRFROMLONG(FALSE);
         }
         target->textLimit = SHORT1FROMMP(mp1);
         core().backend->setTextLimit(control, target->textLimit);
-        if (const std::size_t kept = base::utf8_fit(textOf(*target), limitOf(*target));
-            kept < textOf(*target).size()) {
+        const std::size_t size = textOf(*target).size();
+        const std::size_t kept = base::utf8_fit(textOf(*target), limitOf(*target));
+        if (kept < size) {
             if (target->secret != nullptr) {
-                target->secret->erase(kept, target->secret->size() - kept);
+                target->secret->erase(kept, size - kept);
             } else {
                 cutToLimit(target->text, kept);
             }
             core().backend->setWindowText(control, textOf(*target));
         }
         return MRFROMLONG(TRUE);
+    }
     default:
         return nullptr;
     }

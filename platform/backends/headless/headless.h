@@ -145,8 +145,8 @@ class HeadlessBackend final : public Backend {
         ULONG style = 0;
         LONG id = 0;
         std::string text;
-        std::unique_ptr<base::SecretBuffer>
-            secret; // an ES_UNREADABLE field's text, in place of text
+        // An ES_UNREADABLE field's text, in place of text.
+        std::unique_ptr<base::SecretBuffer> secret;
         Rect rect{};
         bool visible = false;
         bool enabled = true;
