@@ -387,14 +387,22 @@ std::size_t SecretField::offsetAt(int x) const {
     const int across = x - lineRect(option).left() + scroll_;
     const QString placeholders(static_cast<qsizetype>(base::utf8_count(text())), placeholder());
     const QFontMetrics metrics = fontMetrics();
-    // The boundary nearest to x.
-    std::size_t offset = 0;
-    for (int count = 1; offset < text_.size(); ++count) {
-        const int right = metrics.horizontalAdvance(placeholders, count);
-        const int left = metrics.horizontalAdvance(placeholders, count - 1);
-        if (across < (left + right + 1) / 2) {
-            break;
+    // The first placeholder whose middle lies at or right of x: the caret
+    // goes before it.
+    int before = 0;
+    int after = static_cast<int>(placeholders.size());
+    while (before < after) {
+        const int middle = (before + after) / 2;
+        const int left = metrics.horizontalAdvance(placeholders, middle);
+        const int right = metrics.horizontalAdvance(placeholders, middle + 1);
+        if ((left + right + 1) / 2 <= across) {
+            before = middle + 1;
+        } else {
+            after = middle;
         }
+    }
+    std::size_t offset = 0;
+    for (int count = 0; count < before; ++count) {
         offset = base::utf8_next(text(), offset);
     }
     return offset;
