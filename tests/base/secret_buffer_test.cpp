@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -150,7 +152,7 @@ std::string mappingFlags(const void *address) {
     for (std::string line; std::getline(smaps, line);) {
         std::uintptr_t from = 0;
         std::uintptr_t to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(' ') < 30) {
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) { // a mapping's first line
             inside = from <= wanted && wanted < to;
         } else if (inside && line.rfind("VmFlags:", 0) == 0) {
             return line.substr(8) + " ";
