@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the end-to-end runs share, sourced by each script of this folder
 # once it has set $vorlix (the program) and $e2e_name (its own name, for
 # messages): a scratch folder, bounded waits, a virtual desktop (Xvfb with
@@ -5,6 +6,8 @@
 # person drives it (xdotool types and clicks). Every process started here,
 # and every process whose id a script adds to $other_pids, is stopped and
 # the scratch folder removed however the run ends.
+
+: "${vorlix:?the script sets it}" "${e2e_name:?the script sets it}"
 
 require_tools() {
     local tool
@@ -84,11 +87,11 @@ start_desktop() {
 
 title='OTP One-Time Passphrase Generator'
 window=''
+launcher=() # a command that the program runs under, if any
 
-# Starts the program (behind the command given, if any) and waits until
-# its main window shows and keeps still.
+# Starts the program and waits until its main window shows and keeps still.
 start_program() {
-    "$@" "$vorlix" > "$scratch/vorlix.log" 2>&1 &
+    "${launcher[@]}" "$vorlix" > "$scratch/vorlix.log" 2>&1 &
     vorlix_pid=$!
     wait_until 30 xdotool search --onlyvisible --name "^$title" || fail "no window appeared"
     window=$(xdotool search --onlyvisible --name "^$title" | head -n 1)
@@ -130,7 +133,8 @@ click() {
 
 # The controls of the main dialog: x, y, cy and where to click in them.
 params() { click 103 138 8 20; }
-secret() { click 103 122 8 20 "$@"; }
+secret() { click 103 122 8 20; }
+secret_middle_button() { click 103 122 8 20 2; }
 compute() { click 132 77 14 60; }
 copy() { click 132 60 14 60; }
 fetch() { click 132 44 14 60; }

@@ -42,6 +42,7 @@ as_user=()
 if ! grep -Eq '^CapEff:[[:space:]]+0+$' /proc/self/status; then
     as_user=(setpriv --bounding-set -sys_ptrace --)
 fi
+launcher=("${as_user[@]}")
 
 start_desktop
 
@@ -66,7 +67,7 @@ xkb_keymap {
 };
 EOF
 
-start_program "${as_user[@]}"
+start_program
 pid=$vorlix_pid
 
 # ---------------------------------------------------------- the process
@@ -170,7 +171,7 @@ else
     xclip -quiet -selection primary "$scratch/marker" > "$scratch/xclip-primary.log" 2>&1 &
     other_pids+=("$!")
     wait_until 10 selection_is primary "$scratch/marker" || fail "xclip did not fill the primary selection"
-    secret 2
+    secret_middle_button
     pasted=$(passphrase)
     [ "$pasted" = "$typed" ] || fail "the middle button gives $pasted, typing the marker $typed"
     echo "$e2e_name: pasted with Ctrl+V and the middle button: the typed passphrase: ok"
