@@ -96,20 +96,26 @@ fi
 
 # -------------------------------------------------------------- memory
 
+clipboard_holds_words() {
+    timeout 5 xclip -o -selection clipboard | grep -Eqx '[A-Z]+( [A-Z]+){5}'
+}
+
 # Computes the passphrase of 99 test and the secret in the field, copies
-# it and prints what another program reads from the clipboard.
+# it and prints what another program reads from the clipboard: six words,
+# and not the ones of the computation before (the clipboard is emptied).
 passphrase() {
+    xclip -selection clipboard < /dev/null
     params
     xdotool key ctrl+a
     type_text '99 test'
     compute
     copy
-    sleep 0.3
+    wait_until 10 clipboard_holds_words || fail "no passphrase reached the clipboard"
     timeout 5 xclip -o -selection clipboard
 }
 
-# Scans the memory; its findings go to the scan log, the status is the
-# scanner's. Passed over without the right to read it.
+# Scans the memory; what it finds goes to the scan log, and the status is
+# the scanner's (2: no right to read the memory).
 scan_status=0
 scan() {
     scan_status=0
@@ -146,7 +152,6 @@ else
     echo "$e2e_name: the typed secret lies in its secret pages alone: ok"
 
     typed=$(passphrase)
-    [ -n "$typed" ] || fail "no passphrase was computed"
     expect_clean_memory "typed and computed"
 
     secret
