@@ -2,6 +2,7 @@
 // the main dialog and the message loop, then everything taken down in
 // reverse order.
 #include "app/main_dialog.h"
+#include "base/process_guard.h"
 #include "globals/globals.h"
 #include "platform/api/pmwin.h"
 #include "resources/otpdlg2.h"
@@ -24,6 +25,11 @@ int cannot_create_main_window() {
 } // namespace
 
 int main() {
+    // Before any window exists, and so before any secret does.
+    if (!base::guard_process_memory()) {
+        std::fputs("vorlix: cannot keep core files and other processes out of its memory\n",
+                   stderr);
+    }
     appAnchor = WinInitialize(0);
     if (appAnchor == NULLHANDLE) {
         return cannot_open_display();

@@ -3,10 +3,6 @@
 namespace base {
 namespace {
 
-bool is_continuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 // The length of the well-formed character at text[at] (RFC 3629: no
 // overlong forms, no surrogates, nothing past U+10FFFF), or 0.
 std::size_t character_length(std::string_view text, std::size_t at) {
@@ -33,7 +29,7 @@ std::size_t character_length(std::string_view text, std::size_t at) {
         return 0;
     }
     for (std::size_t i = 2; i < length; ++i) {
-        if (!is_continuation(byte(i))) {
+        if (!utf8_is_continuation(text[at + i])) {
             return 0;
         }
     }
@@ -42,7 +38,35 @@ std::size_t character_length(std::string_view text, std::size_t at) {
 
 } // namespace
 
-std::size_t utf8_prefix_length(std::string_view text, std::size_t limit) {
+std::size_t utf8_next(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && utf8_is_continuation(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+std::size_t utf8_previous(std::string_view text, std::size_t at) {
+    --at;
+    while (at > 0 && utf8_is_continuation(text[at])) {
+        --at;
+    }
+    return at;
+}
+
+std::size_t utf8_count(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    // The first byte starts a character even when it continues none.
+    std::size_t count = 1;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        count += utf8_is_continuation(text[at]) ? 0 : 1;
+    }
+    return count;
+}
+
+std::size_t utf8_fit(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
         return text.size();
     }

@@ -73,7 +73,7 @@ unsigned clipboard_fetch(char *buffer, unsigned size) {
     // a cut steps back to the end of the last whole character. Only the
     // bytes up to the cut and the three after it can matter.
     const unsigned length = static_cast<unsigned>(
-        base::utf8_prefix_length(std::string_view(text, strnlen(text, size + 3)), size - 1));
+        base::utf8_fit(std::string_view(text, strnlen(text, size + 3)), size - 1));
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     WinCloseClipbrd(appAnchor);

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct ICONRESOURCE; // pmwin.h
 
@@ -100,8 +101,9 @@ enum class FocusReason { Other, KeyboardForward, KeyboardBackward };
 class InputSink {
   public:
     virtual void clicked(HWND control) = 0;
-    // The user changed the text of an entry field; text is the whole new text.
-    virtual void textEdited(HWND control, const std::string &text) = 0;
+    // The user changed the text of an entry field; text is the whole new
+    // text, read during the call only.
+    virtual void textEdited(HWND control, std::string_view text) = 0;
     virtual void keyPressed(HWND frame, Key key) = 0;
     virtual void closeRequested(HWND frame) = 0;
     // The user (or the window manager) moved a frame to x, y.
@@ -146,7 +148,9 @@ class Backend {
     // frame the backend does not know. A desktop that cannot place windows
     // answers where the frame was last put.
     virtual std::optional<POINTL> framePosition(HWND frame) const = 0;
-    virtual void setWindowText(HWND window, const std::string &text) = 0;
+    // The text a window shows, read during the call only: an ES_UNREADABLE
+    // field keeps it in a base::SecretBuffer of its own, and nowhere else.
+    virtual void setWindowText(HWND window, std::string_view text) = 0;
     virtual void setCheckState(HWND control, int state) = 0;
     // An entry field's text limit changed (EM_SETTEXTLIMIT).
     virtual void setTextLimit(HWND control, ULONG limit) = 0;

@@ -4,6 +4,8 @@
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
 #include "platform/window/window_state.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -151,19 +153,28 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
         control->windowClass = item.windowClass;
         control->style = item.style;
         control->id = item.id;
-        control->text = item.text;
         control->rect = item.rect;
         control->visible = (item.style & WS_VISIBLE) != 0;
         control->enabled = (item.style & WS_DISABLED) == 0;
         if (item.windowClass == WC_ENTRYFIELD) {
             control->textLimit = ENTRYFIELD_DEFAULT_LIMIT;
-            cutToLimit(control->text, control->textLimit);
+        }
+        if (item.windowClass == WC_ENTRYFIELD && (item.style & ES_UNREADABLE) != 0) {
+            control->secret = std::make_unique<base::SecretBuffer>();
+            control->secret->assign(std::string_view(item.text).substr(
+                0, base::utf8_fit(item.text, limitOf(*control))));
+        } else {
+            control->text = item.text;
+            if (item.windowClass == WC_ENTRYFIELD) {
+                cutToLimit(control->text, control->textLimit);
+            }
         }
         const HWND child = core().windows.add(std::move(control));
         const Window &made = *findWindow(child);
         findWindow(handle)->controls.push_back(child);
+        // Either kind of text is kept terminated.
         core().backend->createControl(child, ControlInfo{handle, made.windowClass, made.style,
-                                                         made.id, made.text.c_str(), made.rect,
+                                                         made.id, textOf(made).data(), made.rect,
                                                          made.textLimit, item.icon});
     }
     return handle;

@@ -29,9 +29,19 @@ Window *frameOf(HWND window) {
 }
 
 void cutToLimit(std::string &text, std::size_t limit) {
-    const std::size_t end = base::utf8_prefix_length(text, limit);
+    const std::size_t end = base::utf8_fit(text, limit);
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\0');
     text.resize(end);
+}
+
+std::string_view textOf(const Window &window) {
+    return window.secret != nullptr ? window.secret->view() : std::string_view(window.text);
+}
+
+std::size_t limitOf(const Window &field) {
+    return field.secret != nullptr
+               ? std::min<std::size_t>(field.textLimit, base::SecretBuffer::capacity)
+               : field.textLimit;
 }
 
 bool isCheckable(const Window &window) {
@@ -55,22 +65,22 @@ POINTL framePosition(HWND frame) {
     return POINTL{target->rect.x, target->rect.y};
 }
 
-void setText(HWND window, std::string text) {
+void setText(HWND window, std::string_view text) {
     Window *target = findWindow(window);
     if (target == nullptr) {
-        base::secure_wipe(text);
         return;
     }
-    if (const std::size_t end = text.find('\0'); end != std::string::npos) {
-        text.resize(end);
-    }
+    text = text.substr(0, text.find('\0'));
     if (!target->isFrame && target->windowClass == WC_ENTRYFIELD) {
-        cutToLimit(text, target->textLimit);
+        text = text.substr(0, base::utf8_fit(text, limitOf(*target)));
     }
-    base::secure_wipe(target->text);
-    target->text = std::move(text);
-    base::secure_wipe(text); // a short text is copied, not moved
-    core().backend->setWindowText(window, target->text);
+    if (target->secret != nullptr) {
+        target->secret->assign(text);
+    } else {
+        base::secure_wipe(target->text);
+        target->text.assign(text);
+    }
+    core().backend->setWindowText(window, textOf(*target));
 }
 
 void setCheck(HWND control, int state) {
@@ -216,16 +226,24 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
     }
     case BM_QUERYCHECK:
         return MRFROMLONG(isCheckable(*target) ? static_cast<ULONG>(target->check) : 0);
-    case EM_SETTEXTLIMIT:
+    case EM_SETTEXTLIMIT: {
         if (target->windowClass != WC_ENTRYFIELD) {
             return MRFROMLONG(FALSE);
         }
         target->textLimit = SHORT1FROMMP(mp1);
         core().backend->setTextLimit(control, target->textLimit);
-        if (target->text.size() > target->textLimit) {
-            setText(control, target->text);
+        const std::size_t size = textOf(*target).size();
+        const std::size_t kept = base::utf8_fit(textOf(*target), limitOf(*target));
+        if (kept < size) {
+            if (target->secret != nullptr) {
+                target->secret->erase(kept, size - kept);
+            } else {
+                cutToLimit(target->text, kept);
+            }
+            core().backend->setWindowText(control, textOf(*target));
         }
         return MRFROMLONG(TRUE);
+    }
     default:
         return nullptr;
     }
@@ -264,7 +282,7 @@ BOOL WinSetWindowText(HWND window, PCSZ text) {
     if (findWindow(window) == nullptr) {
         return FALSE;
     }
-    setText(window, text == nullptr ? std::string() : std::string(text));
+    setText(window, text == nullptr ? std::string_view() : std::string_view(text));
     return TRUE;
 }
 
@@ -277,8 +295,9 @@ LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer) {
     if (target == nullptr || size <= 0 || buffer == nullptr) {
         return 0;
     }
-    const std::size_t count = std::min(target->text.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, target->text.data(), count);
+    const std::string_view text = textOf(*target);
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<LONG>(count);
 }

@@ -4,6 +4,8 @@
 // backend.
 #include "platform/window/window_state.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <span>
 
@@ -173,24 +175,27 @@ class CoreInput final : public InputSink {
         press(control, *window);
     }
 
-    void textEdited(HWND control, const std::string &text) override {
+    void textEdited(HWND control, std::string_view text) override {
         Window *window = findControl(control);
         if (window == nullptr) {
             return;
         }
         if (window->windowClass != WC_ENTRYFIELD || (window->style & ES_READONLY) != 0 ||
             !acceptsInput(control)) {
-            core().backend->setWindowText(control, window->text);
+            core().backend->setWindowText(control, textOf(*window));
             return;
         }
-        std::string next = text.substr(0, text.find('\0'));
-        cutToLimit(next, window->textLimit);
-        const bool changed = next != text;
-        base::secure_wipe(window->text);
-        window->text = std::move(next);
-        base::secure_wipe(next); // a short text is copied, not moved
-        if (changed) {
-            core().backend->setWindowText(control, window->text);
+        std::string_view kept = text.substr(0, text.find('\0'));
+        kept = kept.substr(0, base::utf8_fit(kept, limitOf(*window)));
+        if (window->secret != nullptr) {
+            window->secret->assign(kept);
+        } else {
+            base::secure_wipe(window->text);
+            window->text.assign(kept);
+        }
+        // The field shows what the user did unless the text was cut.
+        if (kept.size() != text.size()) {
+            core().backend->setWindowText(control, textOf(*window));
         }
     }
 

@@ -6,6 +6,7 @@
 // nothing here is locked.
 #pragma once
 
+#include "base/secret_buffer.h"
 #include "base/secure_wipe.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
@@ -14,7 +15,9 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,7 +42,9 @@ struct Window {
     ULONG style = 0;
     LONG id = 0;
     std::string text; // a frame's title, a control's text
-    Rect rect{};      // frame: desktop pixels; control: pixels within its frame
+    // An ES_UNREADABLE entry field's text, in place of text.
+    std::unique_ptr<base::SecretBuffer> secret;
+    Rect rect{}; // frame: desktop pixels; control: pixels within its frame
     bool visible = false;
     bool enabled = true;
     int check = 0;       // buttons
@@ -97,9 +102,14 @@ void destroyQueueWindows(HMQ queue);
 // Where a frame is now, as the desktop answers; the core holds that from
 // then on. The position the core holds when the desktop does not answer.
 POINTL framePosition(HWND frame);
+// A window's text, wherever it is kept.
+std::string_view textOf(const Window &window);
+// The bytes an entry field's text may reach: its limit, within the secret
+// buffer's capacity for an unreadable field.
+std::size_t limitOf(const Window &field);
 
 // Changes of a window's state, told to the backend.
-void setText(HWND window, std::string text);
+void setText(HWND window, std::string_view text);
 void setCheck(HWND control, int state);
 void setEnabled(HWND window, bool enabled);
 void setVisible(HWND window, bool visible);

@@ -6,7 +6,11 @@
 #include "resources/otpdlg2.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <fstream>
 #include <string>
 
@@ -180,6 +184,28 @@ TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     EXPECT_EQ(appAnchor, NULLHANDLE);
     EXPECT_EQ(appSettings, nullptr);
     EXPECT_EQ(profileFile(), storedText) << "the profile is not touched";
+}
+
+// Runs main in a child process of its own, started afresh, with no
+// display: it must have made itself undumpable with no core file all the
+// same, since that comes before any window.
+[[noreturn]] void runMainWithoutADisplay() {
+    if (prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 1) {
+        std::exit(2); // a child of a guarded process would prove nothing
+    }
+    platform::headless().refuseDisplay();
+    const int status = vorlix_main_under_test();
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    const bool guarded =
+        prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 && core.rlim_cur == 0 && core.rlim_max == 0;
+    std::exit(status == 1 && guarded ? 0 : 1);
+}
+
+TEST_F(MainRun, GuardsItsMemoryBeforeAnyWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runMainWithoutADisplay(), ::testing::ExitedWithCode(0),
+                "^vorlix: cannot open the display\n$");
 }
 
 TEST_F(MainRun, WithoutAMessageQueueItSaysSoAndEndsWithStatusOne) {

@@ -1,43 +1,71 @@
-// Cutting UTF-8 texts to a byte limit: never inside a character, and as
-// bytes when the text is not UTF-8.
+// Character boundaries in UTF-8: where a field cuts, where its caret
+// steps and how many placeholders it shows.
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-TEST(Utf8PrefixLength, CutsAtTheEndOfTheLastWholeCharacter) {
+// "aé€😀": characters of 1, 2, 3 and 4 bytes starting at 0, 1, 3 and 6.
+const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+
+TEST(Utf8, FitCutsOnlyBetweenCharacters) {
     struct Case {
         const char *name;
         std::string text;
         std::size_t limit;
-        std::size_t length;
+        std::size_t kept;
     };
     const Case cases[] = {
-        {"fits", "abc", 3, 3},
-        {"shorter than the limit", "ab", 5, 2},
-        {"ASCII is cut at the limit", "abcdef", 4, 4},
-        {"limit 0", "abc", 0, 0},
-        {"inside a 2-byte character", "a\xC3\xA9", 2, 1},
-        {"after a 2-byte character", "a\xC3\xA9z", 3, 3},
-        {"inside a 3-byte character, 1 byte in", "a\xE2\x82\xAC", 2, 1},
-        {"inside a 3-byte character, 2 bytes in", "a\xE2\x82\xAC", 3, 1},
-        {"inside a 4-byte character, 3 bytes in", "a\xF0\x9F\x94\x91", 4, 1},
-        {"after a 4-byte character", "\xF0\x9F\x94\x91z", 4, 4},
-        {"the last character before the limit is whole", "ab\xC3\xA9\xC3\xA9", 4, 4},
+        {"shorter than the limit", "abc", 5, 3},
+        {"exactly the limit", "abc", 3, 3},
+        {"ASCII cut", "abcdef", 4, 4},
+        {"limit zero", "abc", 0, 0},
+        {"after the 2-byte character", mixed, 3, 3},
+        {"inside the 2-byte character", mixed, 2, 1},
+        {"inside the 3-byte character, 1 of 3", mixed, 4, 3},
+        {"inside the 3-byte character, 2 of 3", mixed, 5, 3},
+        {"after the 3-byte character", mixed, 6, 6},
+        {"inside the 4-byte character, 3 of 4", mixed, 9, 6},
+        {"a lone lead byte at the limit", "ab\xC3", 3, 3},
+        {"a lead byte whose sequence runs past the limit", "ab\xC3\xA9", 3, 2},
         // Not UTF-8 before the limit: the text is cut as bytes.
-        {"Latin-1", "caf\xE9 au lait", 4, 4},
-        {"stray continuation byte", "a\x80\x80\x80", 3, 3},
+        {"continuation bytes only", "\x80\x80\x80\x80\x80", 4, 4},
+        {"Latin-1", "caf\xE9 noir", 4, 4},
         {"overlong form", "\xC0\x80zz", 1, 1},
         {"surrogate", "\xED\xA0\x80zz", 2, 2},
         {"past U+10FFFF", "\xF4\x90\x80\x80z", 2, 2},
         {"a lead byte without its continuation", "\xC3z\xC3\xA9", 3, 3},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(base::utf8_prefix_length(c.text, c.limit), c.length) << c.name;
+        EXPECT_EQ(base::utf8_fit(c.text, c.limit), c.kept) << c.name;
     }
+}
+
+TEST(Utf8, CaretStepsOverWholeCharactersBothWays) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::size_t> starts; // every boundary, the end included
+    };
+    const Case cases[] = {
+        {"ASCII", "abc", {0, 1, 2, 3}},
+        {"1, 2, 3 and 4 bytes", mixed, {0, 1, 3, 6, 10}},
+        {"continuation bytes first: one character", "\xA9\xA9x", {0, 2, 3}},
+        {"lone lead bytes", "\xC3\xC3", {0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(base::utf8_count(c.text), c.starts.size() - 1) << c.name;
+        for (std::size_t i = 0; i + 1 < c.starts.size(); ++i) {
+            EXPECT_EQ(base::utf8_next(c.text, c.starts[i]), c.starts[i + 1]) << c.name << " " << i;
+            EXPECT_EQ(base::utf8_previous(c.text, c.starts[i + 1]), c.starts[i])
+                << c.name << " " << i;
+        }
+    }
+    EXPECT_EQ(base::utf8_count(""), 0u);
 }
 
 } // namespace

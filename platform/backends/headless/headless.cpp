@@ -1,6 +1,7 @@
 #include "platform/backends/headless/headless.h"
 
 #include "base/secure_wipe.h"
+#include "base/utf8.h"
 #include "platform/window/placement.h"
 #include "platform/window/shared_memory.h"
 #include "platform/window/window_state.h"
@@ -74,37 +75,39 @@ void HeadlessBackend::click(HWND control) {
 }
 
 void HeadlessBackend::type(HWND control, std::string_view text) {
-    auto shown = windows_.find(control);
-    std::string current = shown != windows_.end() ? shown->second.text : std::string();
+    std::string unshown; // what was typed at a control that the desktop does not show
     // One character at a time, as keys arrive; a UTF-8 sequence is one key.
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t length = 1;
-        while (at + length < text.size() &&
-               (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
-            ++length;
-        }
-        current.append(text.substr(at, length));
-        at += length;
-        if (shown != windows_.end()) {
-            shown->second.text = current;
-        }
-        sink().textEdited(control, current);
-        // The window system may have cut or refused the edit; go on from
-        // what the field shows now.
-        shown = windows_.find(control);
-        if (shown != windows_.end()) {
-            current = shown->second.text;
+    // Each goes on from what the field shows now: the window system may
+    // have cut or refused the one before.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = base::utf8_next(text, at);
+        const std::string_view key = text.substr(at, next - at);
+        at = next;
+        const auto shown = windows_.find(control);
+        if (shown == windows_.end()) {
+            unshown.append(key);
+            sink().textEdited(control, unshown);
+        } else if (base::SecretBuffer *secret = shown->second.secret.get()) {
+            if (!secret->insert(secret->size(), key)) {
+                break; // full
+            }
+            sink().textEdited(control, secret->view());
+        } else {
+            const std::string typed = shown->second.text.append(key);
+            sink().textEdited(control, typed);
         }
     }
-    base::secure_wipe(current);
+    base::secure_wipe(unshown);
 }
 
 void HeadlessBackend::clear(HWND control) {
     if (auto shown = windows_.find(control); shown != windows_.end()) {
         base::secure_wipe(shown->second.text);
+        if (shown->second.secret != nullptr) {
+            shown->second.secret->clear();
+        }
     }
-    sink().textEdited(control, std::string());
+    sink().textEdited(control, {});
 }
 
 void HeadlessBackend::focus(HWND control) {
@@ -195,9 +198,8 @@ std::string HeadlessBackend::text(HWND window) const {
     if (shown == nullptr) {
         return {};
     }
-    if (!shown->isFrame && shown->windowClass == WC_ENTRYFIELD &&
-        (shown->style & ES_UNREADABLE) != 0) {
-        return std::string(shown->text.size(), '*');
+    if (shown->secret != nullptr) {
+        return std::string(base::utf8_count(shown->secret->view()), '*');
     }
     return shown->text;
 }
@@ -364,7 +366,13 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
     shown.windowClass = info.windowClass;
     shown.style = info.style;
     shown.id = info.id;
-    shown.text = info.text != nullptr ? info.text : "";
+    const std::string_view text = info.text != nullptr ? info.text : "";
+    if (info.windowClass == WC_ENTRYFIELD && (info.style & ES_UNREADABLE) != 0) {
+        shown.secret = std::make_unique<base::SecretBuffer>();
+        shown.secret->assign(text);
+    } else {
+        shown.text = text;
+    }
     shown.rect = info.rect;
     shown.visible = (info.style & WS_VISIBLE) != 0;
     shown.enabled = (info.style & WS_DISABLED) == 0;
@@ -446,8 +454,14 @@ std::optional<POINTL> HeadlessBackend::framePosition(HWND frame) const {
     return POINTL{shown->rect.x, shown->rect.y};
 }
 
-void HeadlessBackend::setWindowText(HWND window, const std::string &text) {
-    if (auto shown = windows_.find(window); shown != windows_.end()) {
+void HeadlessBackend::setWindowText(HWND window, std::string_view text) {
+    const auto shown = windows_.find(window);
+    if (shown == windows_.end()) {
+        return;
+    }
+    if (shown->second.secret != nullptr) {
+        shown->second.secret->assign(text);
+    } else {
         base::secure_wipe(shown->second.text);
         shown->second.text = text;
     }

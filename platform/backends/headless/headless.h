@@ -19,6 +19,7 @@
 // program's loop instead of hanging.
 #pragma once
 
+#include "base/secret_buffer.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
 
@@ -26,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,7 +91,8 @@ class HeadlessBackend final : public Backend {
     HWND control(ULONG dialogId, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
     // A control's text as shown: ES_UNREADABLE fields show one '*' per
-    // character. A frame's title.
+    // character (the text itself stays in the field's secret buffer). A
+    // frame's title.
     std::string text(HWND window) const;
     std::string title(HWND frame) const { return text(frame); }
     int checkState(HWND control) const;
@@ -142,7 +145,7 @@ class HeadlessBackend final : public Backend {
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
     std::optional<POINTL> framePosition(HWND frame) const override;
-    void setWindowText(HWND window, const std::string &text) override;
+    void setWindowText(HWND window, std::string_view text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control, FocusReason reason) override;
@@ -166,6 +169,8 @@ class HeadlessBackend final : public Backend {
         ULONG style = 0;
         LONG id = 0;
         std::string text;
+        // An ES_UNREADABLE field's text, in place of text.
+        std::unique_ptr<base::SecretBuffer> secret;
         Rect rect{};
         bool visible = false;
         bool enabled = true;

@@ -3,6 +3,7 @@
 #include "base/secure_wipe.h"
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_controls.h"
+#include "platform/backends/qt/qt_secret_field.h"
 #include "platform/backends/qt/qt_start.h"
 #include "platform/window/placement.h"
 #include "platform/window/window_state.h"
@@ -32,9 +33,10 @@
 namespace platform {
 namespace {
 
-// One input as Qt reported it, kept until waitForInput hands it on.
+// One input as Qt reported it, kept until waitForInput hands it on. The
+// edit of a secret field carries no text: the field's own is handed on.
 struct Input {
-    enum class Kind { Click, Text, Key, Close, Move, Focus, ClipboardLost };
+    enum class Kind { Click, Text, SecretText, Key, Close, Move, Focus, ClipboardLost };
     Kind kind;
     HWND window;
     std::string text{};
@@ -198,13 +200,6 @@ bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto &press = *static_cast<QKeyEvent *>(event);
-        // Qt copies nothing out of a password field, but its cut would
-        // still delete the selection: the keys do nothing there.
-        if (const auto *field = qobject_cast<const QLineEdit *>(watched);
-            field != nullptr && field->echoMode() != QLineEdit::Normal &&
-            (press.matches(QKeySequence::Cut) || press.matches(QKeySequence::Copy))) {
-            return true;
-        }
         const std::optional<Key> key = dialogKey(press, watched);
         const HWND frame = frameOf(watched);
         if (!key || frame == NULLHANDLE) {
@@ -537,6 +532,10 @@ void QtBackend::createControl(HWND control, const ControlInfo &info) {
                          [&d, control](const QString &text) {
                              d.queue(Input{Input::Kind::Text, control, bytesOf(text)});
                          });
+    } else if (auto *secret = qobject_cast<qt::SecretField *>(widget)) {
+        QObject::connect(secret, &qt::SecretField::edited, d.events.get(), [&d, control] {
+            d.queue(Input{Input::Kind::SecretText, control});
+        });
     }
 }
 
@@ -592,7 +591,7 @@ std::optional<POINTL> QtBackend::framePosition(HWND frame) const {
     return qt::lowerLeftOf(outer, impl_->desktop());
 }
 
-void QtBackend::setWindowText(HWND window, const std::string &text) {
+void QtBackend::setWindowText(HWND window, std::string_view text) {
     Impl &d = *impl_;
     if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
         if (frame->second.widget != nullptr) {
@@ -610,9 +609,7 @@ void QtBackend::setCheckState(HWND control, int state) {
 }
 
 void QtBackend::setTextLimit(HWND control, ULONG limit) {
-    if (auto *field = qobject_cast<QLineEdit *>(widget(control))) {
-        qt::setEntryLimit(*field, limit);
-    }
+    qt::setEntryLimit(widget(control), limit);
 }
 
 void QtBackend::setFocus(HWND control, FocusReason reason) {
@@ -668,6 +665,13 @@ bool QtBackend::waitForInput(InputSink &sink) {
         case Input::Kind::Text:
             sink.textEdited(input.window, input.text);
             base::secure_wipe(input.text.data(), input.text.size());
+            break;
+        case Input::Kind::SecretText:
+            // The text as it is now: later edits of the same wait only
+            // repeat it, and the core's messages run after them all.
+            if (const auto *field = qobject_cast<qt::SecretField *>(widget(input.window))) {
+                sink.textEdited(input.window, field->text());
+            }
             break;
         case Input::Kind::Key:
             sink.keyPressed(input.window, input.key);

@@ -39,7 +39,7 @@ class QtBackend final : public Backend {
     void enableWindow(HWND window, bool enabled) override;
     void moveFrame(HWND frame, LONG x, LONG y) override;
     std::optional<POINTL> framePosition(HWND frame) const override;
-    void setWindowText(HWND window, const std::string &text) override;
+    void setWindowText(HWND window, std::string_view text) override;
     void setCheckState(HWND control, int state) override;
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control, FocusReason reason) override;

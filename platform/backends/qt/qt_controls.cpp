@@ -1,6 +1,7 @@
 #include "platform/backends/qt/qt_controls.h"
 
 #include "platform/api/pmwin.h"
+#include "platform/backends/qt/qt_secret_field.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -38,7 +39,7 @@ class CoreCheckBox final : public QCheckBox {
 };
 
 // Button and group box texts are plain: '&' would mark a mnemonic.
-QString plainMnemonicText(const std::string &text) {
+QString plainMnemonicText(std::string_view text) {
     return fromBytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
@@ -102,7 +103,7 @@ QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
 // ES_MARGIN puts a frame around the field, outside the text rectangle
 // that the template gives: the text keeps that rectangle and the field
 // grows by the frame on every side.
-QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
+QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
     if (!margin) {
         return text;
     }
@@ -111,20 +112,24 @@ QRect entryGeometry(const QLineEdit &field, QRect text, bool margin) {
     return text.adjusted(-across, -missing / 2, across, missing - missing / 2);
 }
 
-QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
-    auto *field = new QLineEdit(frame);
-    setEntryLimit(*field, info.textLimit);
+template <typename Field> Field *makeField(QWidget *frame, const ControlInfo &info, QRect text) {
+    auto *field = new Field(frame);
+    setEntryLimit(field, info.textLimit);
     field->setFrame((info.style & ES_MARGIN) != 0);
     field->setReadOnly((info.style & ES_READONLY) != 0);
-    field->setDragEnabled(false);
-    if ((info.style & ES_UNREADABLE) != 0) {
-        // Password echo: Qt shows placeholders and neither copies nor cuts
-        // nor drags the text out; the menu would offer only disabled items.
-        field->setEchoMode(QLineEdit::Password);
-        field->setContextMenuPolicy(Qt::NoContextMenu);
-    }
-    field->setText(fromBytes(info.text));
     field->setGeometry(entryGeometry(*field, text, (info.style & ES_MARGIN) != 0));
+    return field;
+}
+
+QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
+    if ((info.style & ES_UNREADABLE) != 0) {
+        auto *field = makeField<SecretField>(frame, info, text);
+        field->setText(info.text);
+        return field;
+    }
+    auto *field = makeField<QLineEdit>(frame, info, text);
+    field->setDragEnabled(false);
+    field->setText(fromBytes(info.text));
     return field;
 }
 
@@ -212,16 +217,20 @@ FontMetrics dialogMetrics() {
     return metrics;
 }
 
-void setEntryLimit(QLineEdit &field, ULONG limit) {
-    // QLineEdit takes an int; the core's limits are 16-bit.
-    field.setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
+void setEntryLimit(QWidget *field, ULONG limit) {
+    if (auto *secret = qobject_cast<SecretField *>(field)) {
+        secret->setLimit(limit);
+    } else if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        // QLineEdit takes an int; the core's limits are 16-bit.
+        line->setMaxLength(static_cast<int>(std::min<ULONG>(limit, 32767)));
+    }
 }
 
-QString fromBytes(const std::string &text) {
+QString fromBytes(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString titleText(const std::string &title) {
+QString titleText(std::string_view title) {
     return fromBytes(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
 
@@ -263,8 +272,10 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
     return control;
 }
 
-void setControlText(QWidget *control, const std::string &text) {
-    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+void setControlText(QWidget *control, std::string_view text) {
+    if (auto *secret = qobject_cast<SecretField *>(control)) {
+        secret->setText(text);
+    } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
         const QString next = fromBytes(text);
         // Setting the same text again would move the cursor to the end.
         if (field->text() != next) {

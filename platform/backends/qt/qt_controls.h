@@ -9,9 +9,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
-#include <string>
+#include <string_view>
 
-class QLineEdit;
 class QWidget;
 
 namespace platform::qt {
@@ -33,19 +32,21 @@ QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop);
 // titled group box's contents begin.
 FontMetrics dialogMetrics();
 
-QString fromBytes(const std::string &text);
+QString fromBytes(std::string_view text);
 // A frame title as Qt shows it verbatim ("[*]" is Qt's placeholder for the
 // modified mark).
-QString titleText(const std::string &title);
+QString titleText(std::string_view title);
 
 // The widget of a control, a child of frame, placed, shown or hidden and
-// enabled as its style says. A class or kind the backend does not know
-// gets an empty widget that draws nothing and takes no input.
+// enabled as its style says: an ES_UNREADABLE entry field is a
+// SecretField, any other a QLineEdit. A class or kind the backend does not
+// know gets an empty widget that draws nothing and takes no input.
 QWidget *makeControl(QWidget *frame, const ControlInfo &info);
 // Sets the text a control shows: an entry field's text, a label's, a
 // button's or a group box's title.
-void setControlText(QWidget *control, const std::string &text);
-// The number of characters typing may reach in an entry field.
-void setEntryLimit(QLineEdit &field, ULONG limit);
+void setControlText(QWidget *control, std::string_view text);
+// What typing may reach in an entry field: bytes in a SecretField,
+// characters in a QLineEdit.
+void setEntryLimit(QWidget *field, ULONG limit);
 
 } // namespace platform::qt

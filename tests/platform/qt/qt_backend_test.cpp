@@ -32,20 +32,6 @@ QRect inFrame(const Rect &rect) {
     return QRect(rect.x, QtBackendTest::FRAME_CY - rect.y - rect.cy, rect.cx, rect.cy);
 }
 
-// Types text as a keyboard would, for characters QTest has no key for.
-void typeText(QWidget *target, const QString &text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(target, &press);
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-std::string clipboardNow() {
-    return QGuiApplication::clipboard()->text().toStdString();
-}
-
 TEST_F(QtBackendTest, FrameIsHiddenUntilShownWithTitleAndFixedSize) {
     QWidget *shown = widget(frame);
     ASSERT_NE(shown, nullptr);
@@ -81,6 +67,7 @@ TEST_F(QtBackendTest, ControlsBecomeWidgetsPlacedFromTheLowerLeft) {
         {"group box", WC_STATIC, SS_GROUPBOX, "QGroupBox"},
         {"icon without image", WC_STATIC, SS_ICON, "QLabel"},
         {"entry field without margin", WC_ENTRYFIELD, ES_LEFT, "QLineEdit"},
+        {"unreadable entry field", WC_ENTRYFIELD, ES_UNREADABLE, "platform::qt::SecretField"},
         {"static of an unknown kind", WC_STATIC, 0x7F, "QWidget"},
         {"unknown class", 0xFFFF0042u, 0, "QWidget"},
     };
@@ -237,7 +224,7 @@ TEST_F(QtBackendTest, TypedTextReachesTheSinkAsUtf8) {
     auto *edit = widgetAs<QLineEdit>(field);
     ASSERT_NE(edit, nullptr);
     QTest::keyClicks(edit, "ab");
-    typeText(edit, QString::fromUtf8("\xC3\xA9")); // é
+    typeText(edit, "\xC3\xA9"); // é
     EXPECT_EQ(reported(),
               (Strings{text(field, "a"), text(field, "ab"), text(field, "ab\xC3\xA9")}));
 
@@ -434,42 +421,6 @@ TEST_F(QtBackendTest, KeyboardFocusOnTheFocusedControlIsDrawnToo) {
     // Tab in a dialog with one tab stop gives the focus to where it is.
     backend.setFocus(only, platform::FocusReason::KeyboardForward);
     EXPECT_TRUE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
-}
-
-TEST_F(QtBackendTest, MaskedFieldKeepsItsTextFromTheClipboard) {
-    const HWND secret = addControl(WC_ENTRYFIELD, ES_MARGIN | ES_UNREADABLE | WS_TABSTOP, "",
-                                   Rect{5, 150, 200, 14});
-    show();
-    auto *edit = widgetAs<QLineEdit>(secret);
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(edit->dragEnabled());
-    EXPECT_EQ(edit->contextMenuPolicy(), Qt::NoContextMenu);
-
-    QGuiApplication::clipboard()->setText("before");
-    reported(); // the focus Qt gave on activation
-    QTest::keyClicks(edit, "s3");
-    EXPECT_EQ(reported(), (Strings{text(secret, "s"), text(secret, "s3")}))
-        << "the core gets the text itself";
-    EXPECT_FALSE(edit->displayText().contains("s3")) << "placeholders are shown";
-
-    edit->selectAll();
-    edit->copy();
-    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_EQ(clipboardNow(), "before") << "copy";
-    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(clipboardNow(), "before") << "cut";
-    EXPECT_EQ(edit->text(), QString("s3")) << "a refused cut removes nothing";
-    EXPECT_EQ(reported(), Strings{});
-
-    // The program empties the field after each computation; undo must not
-    // bring the secret back.
-    backend.setWindowText(secret, "");
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QString());
-    EXPECT_EQ(reported(), Strings{});
 }
 
 TEST_F(QtBackendTest, CloseButtonAsksTheCoreAndTheWindowStays) {

@@ -3,6 +3,7 @@
 // the messages the dialog procedures get.
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/backends/qt/qt_secret_field.h"
 #include "resources/otpdlg2.h"
 
 #include <QtCore/QTimer>
@@ -100,7 +101,7 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
     };
     const Case cases[] = {
         {EF_PARAMS, "QLineEdit", ""},
-        {EF_SECRET, "QLineEdit", ""},
+        {EF_SECRET, "platform::qt::SecretField", ""},
         {EF_PASSPHRASE, "QLineEdit", ""},
         {PB_DECREMENT, "QPushButton", "-1"},
         {PB_COMPUTE, "QPushButton", "Compute One-Time Passphrase"},
@@ -137,12 +138,15 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
             shown = field->text();
         } else if (auto *label = qobject_cast<QLabel *>(control)) {
             shown = label->text();
+        } else if (auto *secret = qobject_cast<platform::qt::SecretField *>(control)) {
+            shown = secret->text() == c.text ? QString(c.text) : QString("another text");
         }
         EXPECT_EQ(shown, QString(c.text)) << "control " << c.id;
     }
     EXPECT_EQ(frame->findChildren<QLabel *>().size(), 4) << "the three labels, the status line";
-    EXPECT_EQ(itemAs<QLineEdit>(EF_SECRET)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(itemAs<QLineEdit>(EF_PARAMS)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(item(EF_SECRET)->geometry().height(), item(EF_PARAMS)->geometry().height())
+        << "the secret field is as high as the other fields";
     for (const QPushButton *button : frame->findChildren<QPushButton *>()) {
         EXPECT_EQ(button->isDefault(), button == item(PB_COMPUTE)) << "the default button";
     }

@@ -5,6 +5,7 @@
 // the screens, as the window-system core and the backend place them.
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/backends/qt/qt_secret_field.h"
 #include "qt_test_support.h"
 #include "resources/otpdlg2.h"
 
@@ -139,8 +140,9 @@ void expectEveryTextWhole(const QWidget &frame) {
     for (const QWidget *control : frame.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const std::string name = nameOf(*control);
         EXPECT_TRUE(frame.rect().contains(control->geometry())) << name << " leaves its frame";
-        if (const auto *field = qobject_cast<const QLineEdit *>(control)) {
-            EXPECT_GE(field->height(), field->minimumSizeHint().height())
+        if (qobject_cast<const QLineEdit *>(control) != nullptr ||
+            qobject_cast<const platform::qt::SecretField *>(control) != nullptr) {
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
                 << name << ": too low for a line of text";
             continue;
         }

@@ -8,12 +8,15 @@
 #include "platform/backends/qt/qt_backend.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test {
@@ -58,11 +61,24 @@ inline std::string keyName(platform::Key key) {
     return "?";
 }
 
+// Types UTF-8 text as a keyboard would, one key per character, for
+// characters QTest has no key for.
+inline void typeText(QWidget *target, std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (const char32_t code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&code, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
 class RecordingSink final : public platform::InputSink {
   public:
     void clicked(HWND control) override { add("click " + std::to_string(control)); }
-    void textEdited(HWND control, const std::string &text) override {
-        add("text " + std::to_string(control) + " \"" + text + "\"");
+    void textEdited(HWND control, std::string_view text) override {
+        add("text " + std::to_string(control) + " \"" + std::string(text) + "\"");
     }
     void keyPressed(HWND frame, platform::Key key) override {
         add("key " + std::to_string(frame) + " " + keyName(key));

@@ -118,7 +118,7 @@ class OddFontDesktop final : public platform::Backend {
     void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
     void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
     std::optional<POINTL> framePosition(HWND f) const override { return d.framePosition(f); }
-    void setWindowText(HWND w, const std::string &t) override { d.setWindowText(w, t); }
+    void setWindowText(HWND w, std::string_view t) override { d.setWindowText(w, t); }
     void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
     void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
     void setFocus(HWND c, platform::FocusReason r) override { d.setFocus(c, r); }

@@ -1,0 +1,103 @@
+// The desktop's entry field for ES_UNREADABLE: what a password field does
+// and nothing more. Its characters live only in a base::SecretBuffer; it
+// shows one placeholder per character and a caret, in the style's
+// line-edit frame and colours, so that it looks like the other fields.
+// Typing, Backspace, Delete, the arrows, Home and End, selection with
+// Shift, the mouse and select-all, typing over a selection and paste
+// (Ctrl+V, Shift+Insert, the middle button) work. Nothing leaves it: no
+// copy, cut, drag or context menu; it keeps no undo history and answers
+// no input-method query. Tab, Enter and Escape go on to the dialog.
+//
+// The text limit counts bytes of UTF-8 and never splits a character: a
+// typed character that does not fit is refused, a paste keeps the
+// characters that fit and stops at its first line end.
+#pragma once
+
+#include "base/secret_buffer.h"
+
+#include <QtCore/QBasicTimer>
+#include <QtGui/QClipboard>
+#include <QtWidgets/QWidget>
+
+#include <cstddef>
+#include <string_view>
+
+class QStyleOptionFrame;
+
+namespace platform::qt {
+
+class SecretField final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SecretField(QWidget *parent = nullptr);
+
+    // The text, valid until the next change.
+    std::string_view text() const { return text_.view(); }
+    // Byte offsets of the caret and of the other end of the selection;
+    // the same when nothing is selected.
+    std::size_t caret() const { return caret_; }
+    std::size_t anchor() const { return anchor_; }
+
+    // The text the window system gives the field, with the caret at its
+    // end; the same text again leaves caret and selection as they are.
+    void setText(std::string_view text);
+    // Bytes the text may reach (within the buffer's capacity). Only later
+    // edits keep to it: the window system cuts the text itself.
+    void setLimit(std::size_t bytes);
+    void setFrame(bool frame);
+    void setReadOnly(bool readOnly);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  signals:
+    // The user changed the text (setText does not tell).
+    void edited();
+
+  protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+  private:
+    enum class Action;
+    static Action actionFor(const QKeyEvent &event);
+
+    void initStyleOption(QStyleOptionFrame &option) const;
+    QRect lineRect(const QStyleOptionFrame &option) const;
+    QChar placeholder() const;
+    std::size_t offsetAt(int x) const;
+    std::size_t selectionStart() const { return std::min(caret_, anchor_); }
+    std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
+
+    void moveCaret(std::size_t to, bool select);
+    // Replaces the selection with the characters of typed up to its first
+    // line end: all or none when whole, else as many as fit.
+    void insert(QStringView typed, bool whole);
+    void erase(std::size_t from, std::size_t to);
+    void paste(QClipboard::Mode mode);
+    void changed(); // after each edit of the user
+    void showCaret();
+
+    base::SecretBuffer text_;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    std::size_t limit_ = base::SecretBuffer::capacity;
+    bool frame_ = true;
+    bool readOnly_ = false;
+    bool caretShown_ = false;
+    int scroll_ = 0; // pixels of the placeholders left of the visible line
+    QBasicTimer blink_;
+};
+
+} // namespace platform::qt
