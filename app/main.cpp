@@ -1,68 +1,16 @@
-// The program's entry: the anchor block and message queue, the settings,
-// the main dialog and the message loop, then everything taken down in
-// reverse order.
-#include "app/main_dialog.h"
+// The program's entry: the window without arguments, the command line
+// with them.
+#include "app/desktop.h"
 #include "base/process_guard.h"
-#include "globals/globals.h"
-#include "platform/api/pmwin.h"
-#include "resources/otpdlg2.h"
-#include "settings/otp_settings.h"
+#include "cli/command_line.h"
 
 #include <cstdio>
 
-namespace {
-
-int cannot_open_display() {
-    std::fputs("vorlix: cannot open the display\n", stderr);
-    return 1;
-}
-
-int cannot_create_main_window() {
-    std::fputs("vorlix: cannot create the main window\n", stderr);
-    return 1;
-}
-
-} // namespace
-
-int main() {
+int main(int argc, char **argv) {
     // Before any window exists, and so before any secret does.
     if (!base::guard_process_memory()) {
         std::fputs("vorlix: cannot keep core files and other processes out of its memory\n",
                    stderr);
     }
-    appAnchor = WinInitialize(0);
-    if (appAnchor == NULLHANDLE) {
-        return cannot_open_display();
-    }
-    const HMQ queue = WinCreateMsgQueue(appAnchor, 0);
-    if (queue == NULLHANDLE) {
-        WinTerminate(appAnchor);
-        appAnchor = NULLHANDLE;
-        return cannot_open_display();
-    }
-
-    // The dialog's WM_INITDLG reads the settings, and loading them needs
-    // the anchor block.
-    appSettings = new OtpSettings;
-    mainWindow =
-        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDialogProc, NULLHANDLE, DLG_MAIN, nullptr);
-    const bool running = mainWindow != NULLHANDLE;
-
-    // Without a dialog nothing would ever post WM_QUIT.
-    if (running) {
-        QMSG qmsg;
-        while (WinGetMsg(appAnchor, &qmsg, NULLHANDLE, 0, 0)) {
-            WinDispatchMsg(appAnchor, &qmsg);
-        }
-    }
-
-    // Writing the profile needs the anchor block, so the settings go first.
-    delete appSettings;
-    appSettings = nullptr;
-    WinDestroyMsgQueue(queue);
-    mainWindow = NULLHANDLE;
-    WinTerminate(appAnchor);
-    appAnchor = NULLHANDLE;
-
-    return running ? 0 : cannot_create_main_window();
+    return argc > 1 ? cli::run_command_line(argc, argv) : run_desktop();
 }

@@ -31,7 +31,10 @@ LAYERS = {
     "app": ["base", "digest", "engine", "settings", "globals", "resources", "platform/api",
             "platform/profile"],
 }
-LAYERS["cli"] = LAYERS["app"]
+# The command line may include what the shell may; the shell's main chooses
+# between the two.
+LAYERS["cli"] = list(LAYERS["app"])
+LAYERS["app"].append("cli")
 
 # Folders whose files may include Qt's headers.
 QT_FOLDERS = {"platform/backends/qt"}

@@ -41,6 +41,12 @@ MRESULT recordingMainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM m
 
 } // namespace
 
+int runMain() {
+    char name[] = "vorlix";
+    char *argv[] = {name, nullptr};
+    return vorlix_main_under_test(1, argv);
+}
+
 std::string profileText(const StoredSettings &settings) {
     // The values are the fields' little-endian bytes; none of these reads
     // as a terminated text, so each is written as data.

@@ -15,7 +15,13 @@
 #include <string>
 #include <vector>
 
+// app/main.cpp, compiled once more under this name.
+int vorlix_main_under_test(int argc, char **argv);
+
 namespace apptest {
+
+// Runs main as the desktop starts the program: without arguments.
+int runMain();
 
 // The fields of the settings as the profile stores them.
 struct StoredSettings {

@@ -9,13 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <fstream>
 #include <string>
-
-// app/main.cpp, compiled once more under this name.
-int vorlix_main_under_test();
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace apptest {
 namespace {
@@ -27,7 +24,7 @@ class MainRun : public ProfileFolderTest {
     // Runs main with the script; the run must use up every step.
     int run(std::vector<HeadlessBackend::Step> steps) {
         desktop.script(std::move(steps));
-        const int status = vorlix_main_under_test();
+        const int status = runMain();
         EXPECT_EQ(desktop.stepsLeft(), 0u);
         EXPECT_FALSE(desktop.ranOut()) << "the program waited for input the script did not give";
         EXPECT_EQ(appAnchor, NULLHANDLE);
@@ -173,13 +170,19 @@ TEST_F(MainRun, SettingsThatCannotBeSavedAreNamedOnceAndTheRunEndsNormally) {
     EXPECT_EQ(profileFile(), storedText);
 }
 
+// What main says when it cannot open the display, and where it points.
+constexpr const char *noDisplay =
+    "vorlix: cannot open the display\n"
+    "vorlix: to compute in a terminal, give the challenge: vorlix otp-md5 499 ke1234 "
+    "(see vorlix --help)\n";
+
 TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     storeProfile(StoredSettings{});
     const std::string storedText = *profileFile();
     desktop.refuseDisplay();
     ::testing::internal::CaptureStderr();
-    const int status = vorlix_main_under_test();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorlix: cannot open the display\n");
+    const int status = runMain();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), noDisplay);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appAnchor, NULLHANDLE);
     EXPECT_EQ(appSettings, nullptr);
@@ -194,7 +197,7 @@ TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
         std::exit(2); // a child of a guarded process would prove nothing
     }
     platform::headless().refuseDisplay();
-    const int status = vorlix_main_under_test();
+    const int status = runMain();
     rlimit core{};
     getrlimit(RLIMIT_CORE, &core);
     const bool guarded =
@@ -205,7 +208,7 @@ TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
 TEST_F(MainRun, GuardsItsMemoryBeforeAnyWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runMainWithoutADisplay(), ::testing::ExitedWithCode(0),
-                "^vorlix: cannot open the display\n$");
+                "^vorlix: cannot open the display\nvorlix: to compute in a terminal");
 }
 
 TEST_F(MainRun, WithoutAMessageQueueItSaysSoAndEndsWithStatusOne) {
@@ -213,8 +216,8 @@ TEST_F(MainRun, WithoutAMessageQueueItSaysSoAndEndsWithStatusOne) {
     const HAB anchor = WinInitialize(0);
     ASSERT_NE(WinCreateMsgQueue(anchor, 0), NULLHANDLE);
     ::testing::internal::CaptureStderr();
-    const int status = vorlix_main_under_test();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorlix: cannot open the display\n");
+    const int status = runMain();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), noDisplay);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appSettings, nullptr);
     EXPECT_FALSE(std::filesystem::exists(profilePath())) << "no settings were made";

@@ -10,9 +10,6 @@
 
 #include <string>
 
-// app/main.cpp, compiled once more under this name.
-int vorlix_main_under_test();
-
 // This program's resources: no dialog templates, no icons.
 const RESOURCETABLE programResources = {nullptr, 0, nullptr, 0};
 
@@ -25,7 +22,7 @@ TEST_F(MainWithoutDialog, SaysItCannotCreateTheMainWindowAndEndsWithStatusOne) {
     storeProfile(StoredSettings{1, 2, 0, 1, {300, 200}, "499 ke1234"});
     const std::string storedText = *profileFile();
     ::testing::internal::CaptureStderr();
-    const int status = vorlix_main_under_test();
+    const int status = runMain();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorlix: cannot create the main window\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appAnchor, NULLHANDLE);

@@ -1,0 +1,105 @@
+#include "cli/background_copy.h"
+
+#include "globals/globals.h"
+#include "platform/api/pmwin.h"
+#include "settings/clipboard.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+// What the offering process tells the command, one byte.
+constexpr char offered = 'y';
+constexpr char noDisplay = 'd';
+
+// How long the command waits for the desktop to start in the other process.
+constexpr int startTimeoutMs = 30000;
+
+void sendReport(int fd, char report) {
+    while (::write(fd, &report, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Standard input and output go nowhere: a caller reading the command's
+// output ($(vorlix --copy ...)) must not wait for this process.
+void detachStreams(bool errorToo) {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) {
+        return;
+    }
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    if (errorToo) {
+        ::dup2(null, STDERR_FILENO);
+    }
+    ::close(null);
+}
+
+// The offering process: copies, reports, and serves the clipboard until
+// another program takes it (WM_DESTROYCLIPBOARD) or the desktop goes.
+[[noreturn]] void offer(const char *text, int report) {
+    ::setsid(); // the terminal's hang-up does not end the offer
+    detachStreams(false);
+    const HMQ queue = WinCreateMsgQueue(appAnchor, 0);
+    if (queue == NULLHANDLE) {
+        sendReport(report, noDisplay);
+        ::_exit(1);
+    }
+    clipboard_copy(text);
+    sendReport(report, offered);
+    ::close(report);
+    detachStreams(true);
+    QMSG message{};
+    while (WinGetMsg(appAnchor, &message, NULLHANDLE, 0, 0) && message.msg != WM_DESTROYCLIPBOARD) {
+        WinDispatchMsg(appAnchor, &message);
+    }
+    WinDestroyMsgQueue(queue);
+    WinTerminate(appAnchor);
+    ::_exit(0);
+}
+
+} // namespace
+
+bool copy_in_background(const char *text, const char *&problem) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        problem = "cannot copy to the clipboard: no pipe to the copying process";
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        problem = "cannot copy to the clipboard: cannot start the copying process";
+        return false;
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
+        offer(text, pipe[1]);
+    }
+    ::close(pipe[1]);
+    pollfd wait{pipe[0], POLLIN, 0};
+    char report = 0;
+    int ready;
+    while ((ready = ::poll(&wait, 1, startTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    const bool got = ready == 1 && ::read(pipe[0], &report, 1) == 1;
+    ::close(pipe[0]);
+    if (got && report == offered) {
+        return true;
+    }
+    problem = got && report == noDisplay
+                  ? "cannot copy to the clipboard: cannot open the display"
+                  : "cannot copy to the clipboard: the copying process ended first";
+    return false;
+}
+
+} // namespace cli
