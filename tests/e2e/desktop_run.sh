@@ -18,19 +18,23 @@ source "$(dirname "$0")/desktop_session.sh"
 require_tools Xvfb openbox xdotool xclip timeout
 
 # Without a display, and with one that cannot be reached, the program ends
-# with its one line and status 1 (and Qt's own abort never shows).
+# with status 1 and its line (and Qt's own abort never shows). Without one
+# at all, a second line points to the command line.
+no_display_line='vorlix: cannot open the display'
+command_line_hint='vorlix: to compute in a terminal, give the challenge: vorlix otp-md5 499 ke1234 (see vorlix --help)'
 expect_no_display() {
-    local label=$1 status=0
-    shift
+    local label=$1 expected=$2 status=0
+    shift 2
     env "$@" "$vorlix" > "$scratch/out" 2> "$scratch/err" < /dev/null || status=$?
     [ "$status" -eq 1 ] || fail "$label: exit status $status, wanted 1"
     [ ! -s "$scratch/out" ] || fail "$label: wrote to standard output"
-    printf 'vorlix: cannot open the display\n' | cmp -s - "$scratch/err" ||
+    printf '%s\n' "$expected" | cmp -s - "$scratch/err" ||
         fail "$label: standard error holds: $(cat "$scratch/err")"
     echo "desktop_run: $label: ok"
 }
-expect_no_display "no display" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-expect_no_display "unreachable display" -u WAYLAND_DISPLAY DISPLAY=:9999
+expect_no_display "no display" "$no_display_line"$'\n'"$command_line_hint" \
+    -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+expect_no_display "unreachable display" "$no_display_line" -u WAYLAND_DISPLAY DISPLAY=:9999
 
 start_desktop
 
@@ -291,4 +295,25 @@ store_position 84030000bc020000 # 900, 700
 SCALE=2
 QT_SCALE_FACTOR=$SCALE placed "a scale 1 position at scale 2, onto the screen" \
     '0' '640 - WIDTH / SCALE' '0' '512 - HEIGHT / SCALE - 1'
+
+# ------------------------------------------------- the command line's copy
+
+# vorlix --copy prints the passphrase and leaves it on the clipboard with
+# the line end the window chose (LF, from the run before) and the password
+# hint; the command ends at once, even under $(...), while a process of its
+# own offers the text until another program copies.
+copy_out=$(printf 'This is a test.\n' |
+    timeout 20 setsid -w "$vorlix" --copy otp-md5 99 TeSt 2> "$scratch/copy.err") ||
+    fail "vorlix --copy: exit status $?: $(cat "$scratch/copy.err")"
+[ "$copy_out" = "$(vector MD5 'This is a test\.' TeSt 99 words)" ] ||
+    fail "vorlix --copy printed '$copy_out'"
+[ ! -s "$scratch/copy.err" ] || fail "vorlix --copy wrote: $(cat "$scratch/copy.err")"
+expect_clipboard "vorlix --copy" "$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+hint=$(timeout 5 xclip -o -selection clipboard -t x-kde-passwordManagerHint 2> /dev/null || true)
+[ "$hint" = secret ] || fail "vorlix --copy: no password hint (got '$hint')"
+offering=$(pgrep -f -- "--copy otp-md5 99 TeSt") || fail "vorlix --copy: nobody offers the text"
+printf 'another copy' | xclip -selection clipboard
+wait_until 10 bash -c "! kill -0 $offering" ||
+    fail "vorlix --copy still offers after another program copied"
+echo "desktop_run: the command line's copy: ok"
 echo "desktop_run: 1 passed, 0 failed"
