@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
     qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
     clang libclang-rt-dev
-    xvfb xauth xdotool xclip openbox x11-xkb-utils python3
+    xvfb xauth xdotool xclip openbox x11-xkb-utils procps
 )
 
 missing=()
