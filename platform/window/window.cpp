@@ -65,21 +65,26 @@ POINTL framePosition(HWND frame) {
     return POINTL{target->rect.x, target->rect.y};
 }
 
+bool storeText(Window &window, std::string_view text) {
+    std::string_view kept = text.substr(0, text.find('\0'));
+    if (!window.isFrame && window.windowClass == WC_ENTRYFIELD) {
+        kept = kept.substr(0, base::utf8_fit(kept, limitOf(window)));
+    }
+    if (window.secret != nullptr) {
+        window.secret->assign(kept);
+    } else {
+        base::secure_wipe(window.text);
+        window.text.assign(kept);
+    }
+    return kept.size() != text.size();
+}
+
 void setText(HWND window, std::string_view text) {
     Window *target = findWindow(window);
     if (target == nullptr) {
         return;
     }
-    text = text.substr(0, text.find('\0'));
-    if (!target->isFrame && target->windowClass == WC_ENTRYFIELD) {
-        text = text.substr(0, base::utf8_fit(text, limitOf(*target)));
-    }
-    if (target->secret != nullptr) {
-        target->secret->assign(text);
-    } else {
-        base::secure_wipe(target->text);
-        target->text.assign(text);
-    }
+    storeText(*target, text);
     core().backend->setWindowText(window, textOf(*target));
 }
 

@@ -4,8 +4,6 @@
 // backend.
 #include "platform/window/window_state.h"
 
-#include "base/utf8.h"
-
 #include <algorithm>
 #include <span>
 
@@ -185,16 +183,8 @@ class CoreInput final : public InputSink {
             core().backend->setWindowText(control, textOf(*window));
             return;
         }
-        std::string_view kept = text.substr(0, text.find('\0'));
-        kept = kept.substr(0, base::utf8_fit(kept, limitOf(*window)));
-        if (window->secret != nullptr) {
-            window->secret->assign(kept);
-        } else {
-            base::secure_wipe(window->text);
-            window->text.assign(kept);
-        }
         // The field shows what the user did unless the text was cut.
-        if (kept.size() != text.size()) {
+        if (storeText(*window, text)) {
             core().backend->setWindowText(control, textOf(*window));
         }
     }

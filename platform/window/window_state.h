@@ -108,6 +108,12 @@ std::string_view textOf(const Window &window);
 // buffer's capacity for an unreadable field.
 std::size_t limitOf(const Window &field);
 
+// Keeps text as the window's own, up to its first zero byte and, for an
+// entry field, cut to its limit on a character; an unreadable field keeps
+// it in its secret buffer only. True when less than text was kept. text
+// must not be the window's own.
+bool storeText(Window &window, std::string_view text);
+
 // Changes of a window's state, told to the backend.
 void setText(HWND window, std::string_view text);
 void setCheck(HWND control, int state);
