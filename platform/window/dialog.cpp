@@ -4,8 +4,6 @@
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
 #include "platform/window/window_state.h"
 
-#include "base/utf8.h"
-
 #include <algorithm>
 #include <charconv>
 
@@ -161,14 +159,8 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
         }
         if (item.windowClass == WC_ENTRYFIELD && (item.style & ES_UNREADABLE) != 0) {
             control->secret = std::make_unique<base::SecretBuffer>();
-            control->secret->assign(std::string_view(item.text).substr(
-                0, base::utf8_fit(item.text, limitOf(*control))));
-        } else {
-            control->text = item.text;
-            if (item.windowClass == WC_ENTRYFIELD) {
-                cutToLimit(control->text, control->textLimit);
-            }
         }
+        storeText(*control, item.text);
         const HWND child = core().windows.add(std::move(control));
         const Window &made = *findWindow(child);
         findWindow(handle)->controls.push_back(child);
