@@ -44,6 +44,7 @@ struct Module;
 using Operations = TableOperations<Module>;
 inline constexpr auto hash_seed = &Operations::hash_seed;
 inline constexpr auto hash_step = &Operations::hash_step;
+inline constexpr auto hash_steps = &Operations::hash_steps;
 inline constexpr auto hash_step_general = &Operations::hash_step_general;
 inline constexpr auto hash_index = &Operations::hash_index;
 inline constexpr auto hash_digest = &Operations::hash_digest;

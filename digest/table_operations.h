@@ -19,6 +19,10 @@ template <class Module> struct TableOperations {
     // Replaces value by the folded digest of its 8 bytes.
     static void hash_step(OtpValue &value);
 
+    // The step count times over (count 0: none), as that many calls of
+    // hash_step give; what the computation runs down a sequence.
+    static void hash_steps(OtpValue &value, std::uint32_t count);
+
     // The same step through the module's general digest, the one that the
     // other operations use; hash_step compresses the one padded block
     // directly. For tests and benchmarks.

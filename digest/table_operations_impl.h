@@ -62,6 +62,13 @@ template <class Module> void TableOperations<Module>::hash_step(OtpValue &value)
     Module::step(value);
 }
 
+template <class Module>
+void TableOperations<Module>::hash_steps(OtpValue &value, std::uint32_t count) {
+    for (; count > 0; --count) {
+        Module::step(value);
+    }
+}
+
 template <class Module> void TableOperations<Module>::hash_step_general(OtpValue &value) {
     std::uint32_t words[Module::word_count];
     Module::digest_words(words, value.bytes, sizeof value.bytes);
