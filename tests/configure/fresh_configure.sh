@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The project configured afresh where Qt 6 cannot be found, and where xcb
 # cannot: each configure says so in one line, its only line about either,
-# and gives the terminal program without the desktop module.
+# and gives the terminal program without the desktop module. Naming no
+# build type, each gets RelWithDebInfo and says so.
 #
-#   without_qt_or_xcb.sh <source folder> <C compiler> <C++ compiler>
+#   fresh_configure.sh <source folder> <C compiler> <C++ compiler>
 set -euo pipefail
 
 source_folder=$1
@@ -13,7 +14,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 fail() {
-    echo "without_qt_or_xcb: $*" >&2
+    echo "fresh_configure: $*" >&2
     exit 1
 }
 
@@ -37,12 +38,16 @@ expect_terminal_only() {
     local line="-- VORLIX: $missing not found: building the terminal program only (VORLIX_DESKTOP=OFF)"
     [ "$(grep -cxF -- "$line" "$log")" = 1 ] || fail "$label: no line \"$line\" in: $(cat "$log")"
     [ "$(grep -c 'Qt\|xcb' "$log")" = 1 ] || fail "$label: more said of Qt or xcb: $(cat "$log")"
+    grep -qxF -- "-- VORLIX: no build type given: building RelWithDebInfo" "$log" ||
+        fail "$label: no line about the build type in: $(cat "$log")"
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$folder/CMakeCache.txt" ||
+        fail "$label: the build type is not RelWithDebInfo"
     local targets
     targets=$(cmake --build "$folder" --target help)
     grep -qw vorlix <<< "$targets" || fail "$label: no target vorlix"
     ! grep -qE 'vorlix_desktop_module|vorlix_icons|vorlix_platform_qt' <<< "$targets" ||
         fail "$label: a desktop target is made"
-    echo "without_qt_or_xcb: $label: ok"
+    echo "fresh_configure: $label: ok"
 }
 
 cases=0
