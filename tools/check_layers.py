@@ -23,6 +23,7 @@ LAYERS = {
     "platform/window": ["platform/api", "base"],
     "platform/backends/headless": ["platform/window", "platform/api", "base"],
     "platform/backends/qt": ["platform/window", "platform/api", "base"],
+    "platform/backends/none": ["platform/window", "platform/api", "base"],
     "digest": ["base"],
     "settings": ["platform/api", "base", "globals"],
     "globals": ["platform/api", "base", "settings"],

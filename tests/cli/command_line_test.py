@@ -3,7 +3,9 @@
 (arguments, standard input, standard output, standard error, status), the
 secret asked for on a terminal, and the libraries a run maps.
 
-    command_line_test.py VORLIX
+    command_line_test.py VORLIX [--no-desktop]
+
+--no-desktop: VORLIX is a build without the desktop window.
 """
 
 import fcntl
@@ -23,6 +25,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import otp_reference as ref  # noqa: E402
 
 VORLIX = None  # set from the command line
+DESKTOP = True
 
 USAGE_START = "Usage: vorlix [--md4 | --md5 | --sha1] [--hex | --words] [-n COUNT] [--copy] CHALLENGE..."
 SHORT_WARNING = "vorlix: warning: the secret pass phrase is shorter than 10 characters"
@@ -185,8 +188,16 @@ class Runs(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout, b"")
         lines = run.stderr.decode().splitlines()
+        if not DESKTOP:
+            self.assertEqual(lines.pop(0), "vorlix: this build has no desktop window")
         self.assertEqual(lines[0], "vorlix: cannot open the display")
         self.assertRegex(lines[1], r"^vorlix: .*vorlix otp-md5 499 ke1234")
+        self.assertEqual(len(lines), 2, lines)
+        if not DESKTOP:
+            # Without the desktop, a display named makes no difference.
+            named = self.run_vorlix([], env=dict(self.env, DISPLAY=":9999"))
+            self.assertEqual((named.returncode, named.stdout, named.stderr),
+                             (run.returncode, run.stdout, run.stderr))
 
     def test_a_run_maps_no_qt_library(self):
         env = dict(self.env, LD_DEBUG="files")
@@ -278,4 +289,7 @@ class Terminal(unittest.TestCase):
 
 if __name__ == "__main__":
     VORLIX = sys.argv.pop(1)
+    if sys.argv[1:2] == ["--no-desktop"]:
+        del sys.argv[1]
+        DESKTOP = False
     unittest.main()
