@@ -148,10 +148,10 @@ struct SecretField {
     char text[TEXT_BUFFER] = "";
 };
 
-// Reads and empties the secret field, then computes the passphrase of
-// parameters into passphrase, whatever the outcome. A challenge that names
-// its algorithm first does what a click on that algorithm's button does.
-// Gives null, or why there is no passphrase.
+// Empties the secret field, whatever comes of it, then computes the
+// passphrase of parameters and the field's secret into passphrase. A
+// challenge that names its algorithm first does what a click on that
+// algorithm's button does. Gives null, or why there is no passphrase.
 const char *passphrase_from_fields(HWND dialog, const char *parameters, Challenge &challenge,
                                    char *passphrase) {
     const SecretField secret(dialog);

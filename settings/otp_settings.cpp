@@ -41,11 +41,11 @@ struct Defaults {
     Form form;
     std::int32_t autoDecrement;
     POINTL position;
-    // params is the empty text in both cases.
+    const char *params;
 };
 
 // For each key that is missing, its field's value.
-constexpr Defaults missingKey = {Algorithm::md4, LineEnd::none, Form::words, 0, {100, 100}};
+constexpr Defaults missingKey = {Algorithm::md4, LineEnd::none, Form::words, 0, {100, 100}, ""};
 
 // For every field when the profile cannot be opened: the same, but with
 // automatic decrement on.
@@ -111,7 +111,7 @@ void OtpSettings::loadProfile() {
         setForm(noProfile.form);
         autoDecrement = noProfile.autoDecrement;
         position = noProfile.position;
-        params = owned_copy("");
+        params = owned_copy(noProfile.params);
         return;
     }
 
@@ -128,7 +128,8 @@ void OtpSettings::loadProfile() {
     PrfQueryProfileSize(profile, application, "Params", &stored);
     const std::size_t size = std::size_t{stored} + 1;
     params = new char[size];
-    PrfQueryProfileString(profile, application, "Params", "", params, static_cast<ULONG>(size));
+    PrfQueryProfileString(profile, application, "Params", missingKey.params, params,
+                          static_cast<ULONG>(size));
     params[size - 1] = '\0';
 
     PrfCloseProfile(profile);
