@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // The five operations of one algorithm (see digest/table_operations.h for
-// their contracts). The computation's own are hash_seed and the
-// multi-step path beside hash_step (see engine/passphrase.h).
+// their contracts). The computation runs an algorithm's hash_seed and,
+// in place of hash_step, its multi-step path (engine/passphrase.cpp).
 using HashSeed = int (*)(OtpValue &value, const char *seed, const char *secret);
 using HashStep = void (*)(OtpValue &value);
 using HashIndex = int (*)(const char *text);

@@ -9,7 +9,6 @@
 
 namespace {
 
-using HashSteps = void (*)(OtpValue &value, std::uint32_t count);
 using OtpForm = char *(*)(char *output, const OtpValue &value);
 
 // What the computation runs of each algorithm: its seed hash, and the

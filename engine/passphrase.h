@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+// An algorithm's multi-step path: the step count times over, as that many
+// calls of its hash_step give (digest/table_operations.h).
+using HashSteps = void (*)(OtpValue &value, std::uint32_t count);
+
 // Why a challenge gave no passphrase.
 enum class PassphraseError {
     none,
@@ -53,7 +57,7 @@ class OtpChain {
     char *finish(Form form, char *output) const;
 
   private:
-    void (*hashSteps)(OtpValue &value, std::uint32_t count) = nullptr;
+    HashSteps hashSteps = nullptr;
     OtpValue current{};
     std::uint32_t done = 0;
     std::uint32_t left = 0;

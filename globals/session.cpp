@@ -11,15 +11,15 @@ Session::Session(Kind kind) {
             return;
         }
     }
-    own =
+    ownSettings =
         std::make_unique<OtpSettings>(kind == Kind::window ? OtpSettings::ProfileAccess::readWrite
                                                            : OtpSettings::ProfileAccess::readOnly);
-    appSettings = own.get();
+    appSettings = ownSettings.get();
 }
 
 Session::~Session() {
     appSettings = nullptr;
-    own.reset();
+    ownSettings.reset();
     if (messageQueue != NULLHANDLE) {
         WinDestroyMsgQueue(messageQueue);
     }

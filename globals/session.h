@@ -29,13 +29,13 @@ class Session {
     Session &operator=(const Session &) = delete;
 
     // Whether everything that its kind needs was set up.
-    bool ready() const { return own != nullptr; }
+    bool ready() const { return ownSettings != nullptr; }
     // The settings of a session that is ready.
-    OtpSettings &settings() const { return *own; }
+    OtpSettings &settings() const { return *ownSettings; }
     // A window session's queue; null for a terminal session.
     HMQ queue() const { return messageQueue; }
 
   private:
     HMQ messageQueue = NULLHANDLE;
-    std::unique_ptr<OtpSettings> own;
+    std::unique_ptr<OtpSettings> ownSettings;
 };
