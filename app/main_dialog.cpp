@@ -3,22 +3,71 @@
 #include "app/about_dialog.h"
 #include "base/secure_wipe.h"
 #include "engine/challenge.h"
-#include "engine/otp_compute.h"
+#include "engine/passphrase.h"
 #include "globals/globals.h"
 #include "resources/otpdlg2.h"
+#include "settings/choices.h"
 #include "settings/clipboard.h"
 #include "settings/otp_settings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <variant>
 
 namespace {
 
 constexpr std::size_t TEXT_BUFFER = 128; // every entry field text: 127 characters
 constexpr std::size_t RESULT_BUFFER = 256;
 constexpr std::size_t STATUS_BUFFER = 64; // the longest status text has 55 characters
+
+// The check box's state, which a click on it has just set, goes into
+// autoDecrement.
+struct CheckState {
+    bool operator==(const CheckState &) const = default;
+};
+
+// What a click on an option control sets.
+using Option = std::variant<Form, Algorithm, LineEnd, CheckState>;
+
+struct OptionControl {
+    ULONG id;
+    Option sets;
+};
+
+// The option controls, in template order: the only place where a button
+// stands for a choice.
+constexpr OptionControl optionControls[] = {
+    {RB_WORDS, Form::words}, // Display As
+    {RB_HEX, Form::hex},
+    {RB_MD4, Algorithm::md4}, // Hash Algorithm
+    {RB_MD5, Algorithm::md5},
+    {RB_SHA1, Algorithm::sha1},
+    {RB_CR, LineEnd::cr}, // Append to Clipboard Copy
+    {RB_LF, LineEnd::lf},
+    {RB_NONE, LineEnd::none},
+    {CK_AUTODECREMENT, CheckState{}}, // Automatic Decrement
+};
+
+const OptionControl *option_control(ULONG id) {
+    for (const OptionControl &control : optionControls) {
+        if (control.id == id) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+// The control that stands for option.
+ULONG control_for(const Option &option) {
+    for (const OptionControl &control : optionControls) {
+        if (control.sets == option) {
+            return control.id;
+        }
+    }
+    return 0;
+}
 
 // Says in the status line what the last command did, or why it did
 // nothing. The texts never hold the secret or the passphrase.
@@ -30,36 +79,44 @@ void check_button(HWND dialog, ULONG button) {
     WinSendDlgItemMsg(dialog, button, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
 }
 
+// What a click on an algorithm's button does, and what a challenge that
+// names its algorithm does first: the setting, the group's check marks
+// and the title.
+void choose_algorithm(HWND dialog, Algorithm algorithm) {
+    appSettings->setAlgorithm(algorithm);
+    for (const OptionControl &control : optionControls) {
+        if (std::holds_alternative<Algorithm>(control.sets)) {
+            const bool chosen = control.sets == Option{algorithm};
+            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(chosen ? 1 : 0), MPVOID);
+        }
+    }
+    update_title();
+}
+
+// Stores what a click on an option control chose.
+struct SetOption {
+    HWND dialog;
+    ULONG id;
+
+    void operator()(Form form) const { appSettings->setForm(form); }
+    void operator()(Algorithm algorithm) const { choose_algorithm(dialog, algorithm); }
+    void operator()(LineEnd line_end) const { appSettings->setLineEnd(line_end); }
+    void operator()(CheckState) const {
+        const MRESULT checked = WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, MPVOID, MPVOID);
+        appSettings->setAutoDecrement(static_cast<std::int32_t>(LONGFROMMR(checked)));
+    }
+};
+
 // Shows the settings: position, the three radio groups, the check box and
-// the parameters. A value outside a group's range checks its first choice
-// and stays as stored until the user clicks.
+// the parameters. A number outside a group's range checks the button of
+// MD4 or NONE and stays as stored until the user clicks in that group.
 void show_settings(HWND dialog) {
     const POINTL position = appSettings->getPosition();
     WinSetWindowPos(dialog, HWND_TOP, position.x, position.y, 0, 0, SWP_MOVE);
 
-    switch (appSettings->getHashAlg()) {
-    case 1:
-        check_button(dialog, RB_MD5);
-        break;
-    case 2:
-        check_button(dialog, RB_SHA1);
-        break;
-    default:
-        check_button(dialog, RB_MD4);
-        break;
-    }
-    switch (appSettings->getAppendStr()) {
-    case 1:
-        check_button(dialog, RB_CR);
-        break;
-    case 2:
-        check_button(dialog, RB_LF);
-        break;
-    default:
-        check_button(dialog, RB_NONE);
-        break;
-    }
-    check_button(dialog, appSettings->getDispWord() != 0 ? RB_WORDS : RB_HEX);
+    check_button(dialog, control_for(appSettings->algorithm().value_or(Algorithm::md4)));
+    check_button(dialog, control_for(appSettings->lineEnd().value_or(LineEnd::none)));
+    check_button(dialog, control_for(appSettings->form()));
     if (appSettings->getAutoDecrement() != 0) {
         check_button(dialog, CK_AUTODECREMENT);
     }
@@ -70,29 +127,6 @@ void show_settings(HWND dialog) {
     }
 }
 
-// The algorithm buttons by the names that the settings and the
-// challenges give.
-ULONG algorithm_button(const char *name) {
-    static constexpr struct {
-        const char *name;
-        ULONG button;
-    } buttons[] = {{"MD4", RB_MD4}, {"MD5", RB_MD5}, {"SHA1", RB_SHA1}};
-    for (const auto &entry : buttons) {
-        if (std::strcmp(entry.name, name) == 0) {
-            return entry.button;
-        }
-    }
-    return 0;
-}
-
-// Why otp_compute gave nothing for parameters that are a challenge.
-const char *refusal(const Challenge &challenge) {
-    if (challenge.algorithm == nullptr && appSettings->algorithmName() == nullptr) {
-        return "Unknown stored algorithm: click MD4, MD5 or SHA1.";
-    }
-    return "Not enough memory to compute the passphrase.";
-}
-
 // A refused computation empties the passphrase field too, so that no
 // earlier passphrase stands under a new challenge.
 void refuse(HWND dialog, const char *reason) {
@@ -100,54 +134,79 @@ void refuse(HWND dialog, const char *reason) {
     show_status(dialog, reason);
 }
 
-// Computes the passphrase of the parameters and the secret. The secret
-// field is emptied first and the secret's buffer wiped afterwards,
-// whatever the outcome. A challenge that names its algorithm first does
-// what a click on that algorithm's button does.
+// The secret field's text, read into a buffer of its own, and the field
+// emptied at once; the buffer is wiped when it goes.
+struct SecretField {
+    explicit SecretField(HWND dialog) {
+        WinQueryDlgItemText(dialog, EF_SECRET, sizeof text, text);
+        WinSetDlgItemText(dialog, EF_SECRET, "");
+    }
+    ~SecretField() { base::secure_wipe(text, sizeof text); }
+    SecretField(const SecretField &) = delete;
+    SecretField &operator=(const SecretField &) = delete;
+
+    char text[TEXT_BUFFER] = "";
+};
+
+// Empties the secret field, whatever comes of it, then computes the
+// passphrase of parameters and the field's secret into passphrase. A
+// challenge that names its algorithm first does what a click on that
+// algorithm's button does. Gives null, or why there is no passphrase.
+const char *passphrase_from_fields(HWND dialog, const char *parameters, Challenge &challenge,
+                                   char *passphrase) {
+    const SecretField secret(dialog);
+    if (const ChallengeError error = parse_challenge(parameters, challenge);
+        error != ChallengeError::none) {
+        return challenge_error_text(error);
+    }
+    if (challenge.algorithm) {
+        choose_algorithm(dialog, *challenge.algorithm);
+    }
+    const PassphraseError error = compute_passphrase(challenge, appSettings->algorithm(),
+                                                     appSettings->form(), secret.text, passphrase);
+    return error == PassphraseError::none ? nullptr : passphrase_error_text(error);
+}
+
+const char *form_phrase(Form form) {
+    switch (form) {
+    case Form::words:
+        break;
+    case Form::hex:
+        return "in hex";
+    }
+    return "as six words";
+}
+
+// The passphrase into its field, the automatic decrement, and the status
+// line's word on both; or why there is no passphrase.
 void compute(HWND dialog) {
     char parameters[TEXT_BUFFER] = "";
-    char secret[TEXT_BUFFER] = "";
-    char result[RESULT_BUFFER] = "";
     WinQueryDlgItemText(dialog, EF_PARAMS, sizeof parameters, parameters);
-    WinQueryDlgItemText(dialog, EF_SECRET, sizeof secret, secret);
-    WinSetDlgItemText(dialog, EF_SECRET, "");
-
     Challenge challenge;
-    const ChallengeError error = parse_challenge(parameters, challenge);
-    if (error != ChallengeError::none) {
-        base::secure_wipe(secret, sizeof secret);
-        refuse(dialog, challenge_error_text(error));
-        return;
-    }
-    if (challenge.algorithm != nullptr) {
-        WinSendDlgItemMsg(dialog, algorithm_button(challenge.algorithm), BM_CLICK, MPVOID, MPVOID);
-    }
-    const char *passphrase = otp_compute(parameters, secret, result);
-    base::secure_wipe(secret, sizeof secret);
-    if (passphrase == nullptr) {
-        refuse(dialog, refusal(challenge));
+    char passphrase[RESULT_BUFFER] = "";
+    if (const char *refusal = passphrase_from_fields(dialog, parameters, challenge, passphrase)) {
+        refuse(dialog, refusal);
         return;
     }
     WinSetDlgItemText(dialog, EF_PASSPHRASE, passphrase);
     if (appSettings->getAutoDecrement() != 0) {
         decrement_sequence(dialog); // lowers the number just used
     }
-    // The click's notification still waits in the queue, so a named
-    // algorithm is taken from the challenge.
-    const char *name =
-        challenge.algorithm != nullptr ? challenge.algorithm : appSettings->algorithmName();
     char status[STATUS_BUFFER];
-    std::snprintf(status, sizeof status, "Computed %s for sequence %d, %s.", name,
-                  static_cast<int>(challenge.sequence),
-                  appSettings->getDispWord() != 0 ? "as six words" : "in hex");
+    std::snprintf(status, sizeof status, "Computed %s for sequence %d, %s.",
+                  appSettings->algorithmName(), static_cast<int>(challenge.sequence),
+                  form_phrase(appSettings->form()));
     show_status(dialog, status); // in place of what the decrement said
 }
 
-const char *copied(const char *lineEnd) {
-    if (lineEnd != nullptr && lineEnd[0] == '\r') {
+// A number outside the group's range appends nothing (see clipboard_copy).
+const char *copied(std::optional<LineEnd> line_end) {
+    switch (line_end.value_or(LineEnd::none)) {
+    case LineEnd::none:
+        break;
+    case LineEnd::cr:
         return "Copied the passphrase and a carriage return.";
-    }
-    if (lineEnd != nullptr && lineEnd[0] == '\n') {
+    case LineEnd::lf:
         return "Copied the passphrase and a line feed.";
     }
     return "Copied the passphrase, with no line end.";
@@ -165,7 +224,7 @@ void copy(HWND dialog) {
         show_status(dialog, "Not enough memory to copy the passphrase.");
         return;
     }
-    show_status(dialog, copied(appSettings->appendText()));
+    show_status(dialog, copied(appSettings->lineEnd()));
 }
 
 void fetch(HWND dialog) {
@@ -212,40 +271,9 @@ MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         break;
 
     case WM_CONTROL:
-        switch (SHORT1FROMMP(mp1)) {
-        case RB_WORDS:
-            appSettings->setDispWord(1);
+        if (const OptionControl *control = option_control(SHORT1FROMMP(mp1))) {
+            std::visit(SetOption{dialog, control->id}, control->sets);
             return MRFROMLONG(0);
-        case RB_HEX:
-            appSettings->setDispWord(0);
-            return MRFROMLONG(0);
-        case RB_MD4:
-            appSettings->setHashAlg(0);
-            update_title();
-            return MRFROMLONG(0);
-        case RB_MD5:
-            appSettings->setHashAlg(1);
-            update_title();
-            return MRFROMLONG(0);
-        case RB_SHA1:
-            appSettings->setHashAlg(2);
-            update_title();
-            return MRFROMLONG(0);
-        case RB_CR:
-            appSettings->setAppendStr(1);
-            return MRFROMLONG(0);
-        case RB_LF:
-            appSettings->setAppendStr(2);
-            return MRFROMLONG(0);
-        case RB_NONE:
-            appSettings->setAppendStr(0);
-            return MRFROMLONG(0);
-        case CK_AUTODECREMENT: {
-            const MRESULT checked =
-                WinSendDlgItemMsg(dialog, CK_AUTODECREMENT, BM_QUERYCHECK, MPVOID, MPVOID);
-            appSettings->setAutoDecrement(static_cast<std::int32_t>(LONGFROMMR(checked)));
-            return MRFROMLONG(0);
-        }
         }
         break;
 
@@ -297,7 +325,7 @@ void decrement_sequence(HWND dialog) {
     const int lowered = challenge.sequence - 1;
     char rebuilt[TEXT_BUFFER];
     int length = 0;
-    if (challenge.algorithm != nullptr) {
+    if (challenge.algorithm) {
         // A server's line keeps everything but its number, so it can never grow.
         length = std::snprintf(rebuilt, sizeof rebuilt, "%.*s%d%s",
                                static_cast<int>(challenge.numberOffset), text, lowered,

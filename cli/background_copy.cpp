@@ -1,5 +1,6 @@
 #include "cli/background_copy.h"
 
+#include "base/write_all.h"
 #include "globals/globals.h"
 #include "platform/api/pmwin.h"
 #include "settings/clipboard.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,21 +24,20 @@ constexpr char noDisplay = 'd';
 // How long the command waits for the desktop to start in the other process.
 constexpr int startTimeoutMs = 30000;
 
-void sendReport(int fd, char report) {
-    while (::write(fd, &report, 1) < 0 && errno == EINTR) {
-    }
+void send_report(int fd, char report) {
+    base::write_all(fd, std::string_view(&report, 1));
 }
 
 // Standard input and output go nowhere: a caller reading the command's
 // output ($(vorlix --copy ...)) must not wait for this process.
-void detachStreams(bool errorToo) {
+void detach_streams(bool error_too) {
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0) {
         return;
     }
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    if (errorToo) {
+    if (error_too) {
         ::dup2(null, STDERR_FILENO);
     }
     ::close(null);
@@ -46,16 +47,16 @@ void detachStreams(bool errorToo) {
 // another program takes it (WM_DESTROYCLIPBOARD) or the desktop goes.
 [[noreturn]] void offer(const char *text, int report) {
     ::setsid(); // the terminal's hang-up does not end the offer
-    detachStreams(false);
+    detach_streams(false);
     const HMQ queue = WinCreateMsgQueue(appAnchor, 0);
     if (queue == NULLHANDLE) {
-        sendReport(report, noDisplay);
+        send_report(report, noDisplay);
         ::_exit(1);
     }
     clipboard_copy(text);
-    sendReport(report, offered);
+    send_report(report, offered);
     ::close(report);
-    detachStreams(true);
+    detach_streams(true);
     QMSG message{};
     while (WinGetMsg(appAnchor, &message, NULLHANDLE, 0, 0) && message.msg != WM_DESTROYCLIPBOARD) {
         WinDispatchMsg(appAnchor, &message);

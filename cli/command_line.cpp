@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include "base/c_locale.h"
 #include "base/decimal.h"
 #include "base/secret_buffer.h"
 #include "base/secure_wipe.h"
@@ -8,15 +7,14 @@
 #include "cli/background_copy.h"
 #include "cli/secret_input.h"
 #include "engine/challenge.h"
-#include "engine/otp_compute.h"
-#include "engine/otp_put.h"
-#include "globals/globals.h"
-#include "platform/api/pmwin.h"
+#include "engine/passphrase.h"
+#include "globals/session.h"
+#include "settings/choices.h"
 #include "settings/otp_settings.h"
 
+#include <array>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,14 +52,41 @@ constexpr std::size_t shortSecret = 10;
 constexpr std::size_t secretLimit = 127;
 
 struct Options {
-    const char *algorithm = nullptr; // "MD4", "MD5", "SHA1", or null for the default
-    int words = -1;                  // 1 words, 0 hex, -1 the default
-    std::int32_t count = 0;          // 0: one passphrase alone
+    std::optional<Algorithm> algorithm; // none: the challenge's, else the window's last choice
+    std::optional<Form> form;           // none: the window's last choice
+    std::int32_t count = 0;             // 0: one passphrase alone
     bool copy = false;
     bool help = false;
     bool version = false;
     std::string challenge; // the words, joined with single blanks
 };
+
+// An option that names one of a choice's values.
+template <typename Choice> struct ChoiceOption {
+    const char *name;
+    Choice choice;
+};
+
+constexpr ChoiceOption<Algorithm> algorithmOptions[] = {
+    {"--md4", Algorithm::md4},
+    {"--md5", Algorithm::md5},
+    {"--sha1", Algorithm::sha1},
+};
+constexpr ChoiceOption<Form> formOptions[] = {
+    {"--words", Form::words},
+    {"--hex", Form::hex},
+};
+
+template <typename Choice, std::size_t count>
+const ChoiceOption<Choice> *find_option(const ChoiceOption<Choice> (&options)[count],
+                                        const std::string &arg) {
+    for (const ChoiceOption<Choice> &option : options) {
+        if (arg == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
 
 // A usage error: its line, then the usage, on standard error; status 2.
 int usage_error(const std::string &message) {
@@ -75,9 +100,25 @@ int failure(const char *message) {
     return 1;
 }
 
-bool set_once(const char *&field, const char *value, const std::string &option,
+// Why the computation gave no passphrase, in the terminal's words: its
+// options where the window names its buttons.
+const char *refusal(PassphraseError error) {
+    switch (error) {
+    case PassphraseError::algorithm:
+        return "Unknown stored algorithm: give --md4, --md5 or --sha1.";
+    case PassphraseError::memory:
+        return "cannot compute the passphrase: not enough memory";
+    case PassphraseError::none:
+    case PassphraseError::sequence:
+        break;
+    }
+    return passphrase_error_text(error);
+}
+
+template <typename Choice>
+bool set_once(std::optional<Choice> &field, Choice value, const std::string &option,
               std::string &error) {
-    if (field != nullptr && std::strcmp(field, value) != 0) {
+    if (field && *field != value) {
         error = option + " contradicts the option before it";
         return false;
     }
@@ -108,18 +149,14 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
         }
         if (arg == "--") {
             words_only = true;
-        } else if (arg == "--md4" || arg == "--md5" || arg == "--sha1") {
-            const char *name = arg == "--md4" ? "MD4" : arg == "--md5" ? "MD5" : "SHA1";
-            if (!set_once(options.algorithm, name, arg, error)) {
+        } else if (const auto *named = find_option(algorithmOptions, arg)) {
+            if (!set_once(options.algorithm, named->choice, arg, error)) {
                 return false;
             }
-        } else if (arg == "--hex" || arg == "--words") {
-            const int words = arg == "--words" ? 1 : 0;
-            if (options.words != -1 && options.words != words) {
-                error = arg + " contradicts the option before it";
+        } else if (const auto *named = find_option(formOptions, arg)) {
+            if (!set_once(options.form, named->choice, arg, error)) {
                 return false;
             }
-            options.words = words;
         } else if (arg == "-n") {
             if (i + 1 == argc) {
                 error = "-n needs a COUNT";
@@ -146,34 +183,13 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     return true;
 }
 
-// The secret, read as read_secret reads it, into a locked buffer.
-bool read_secret_into(base::SecretBuffer &secret, const char *&problem) {
-    char line[secretLimit + 1];
-    std::size_t length = 0;
-    const SecretRead read = read_secret(line, sizeof line, length);
-    const bool stored = read == SecretRead::read && secret.assign(std::string_view(line, length));
-    base::secure_wipe(line, sizeof line);
-    switch (read) {
-    case SecretRead::read:
-        problem = stored ? nullptr : "cannot keep the secret pass phrase in memory";
-        return stored;
-    case SecretRead::tooLong:
-        problem = "the secret pass phrase is longer than 127 bytes";
-        return false;
-    case SecretRead::noInput:
-        problem = "no secret pass phrase: standard input is empty";
-        return false;
-    case SecretRead::failed:
-        break;
-    }
-    problem = "cannot read the secret pass phrase";
-    return false;
-}
+// The exit status of a run that ends at one of its steps; none while it
+// goes on.
+using Ended = std::optional<int>;
 
-} // namespace
-
-int run_command_line(int argc, char **argv) {
-    Options options;
+// The options, and the runs that end with them: usage errors, --help,
+// --version.
+Ended read_options(int argc, char **argv, Options &options) {
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
         return usage_error(error);
@@ -193,74 +209,153 @@ int run_command_line(int argc, char **argv) {
         return usage_error("--copy takes one passphrase, not a list of " +
                            std::to_string(options.count));
     }
+    return std::nullopt;
+}
 
-    Challenge challenge;
+Ended read_challenge(const Options &options, Challenge &challenge) {
     if (const ChallengeError fault = parse_challenge(options.challenge.c_str(), challenge);
         fault != ChallengeError::none) {
         return failure(challenge_error_text(fault));
     }
-    if (options.algorithm != nullptr && challenge.algorithm != nullptr &&
-        std::strcmp(options.algorithm, challenge.algorithm) != 0) {
-        return usage_error(std::string("the challenge is for ") + challenge.algorithm + ", not " +
-                           options.algorithm);
+    if (options.algorithm && challenge.algorithm && *options.algorithm != *challenge.algorithm) {
+        return usage_error(std::string("the challenge is for ") +
+                           algorithm_name(*challenge.algorithm) + ", not " +
+                           algorithm_name(*options.algorithm));
     }
+    return std::nullopt;
+}
 
-    // The window's last choices; the profile is read, never written.
-    appAnchor = WinInitialize(0);
-    auto settings = std::make_unique<OtpSettings>(OtpSettings::ProfileAccess::readOnly);
-    appSettings = settings.get();
-    const char *stored = settings->algorithmName();
-    const char *algorithm = options.algorithm != nullptr     ? options.algorithm
-                            : challenge.algorithm != nullptr ? challenge.algorithm
-                            : stored != nullptr              ? stored
-                                                             : "MD4";
-    const bool words = options.words != -1 ? options.words == 1 : settings->getDispWord() != 0;
+// The option's algorithm, else the challenge's, else the window's last
+// choice; none when the profile holds a number of no algorithm.
+std::optional<Algorithm> run_algorithm(const Options &options, const Challenge &challenge,
+                                       const OtpSettings &settings) {
+    if (options.algorithm) {
+        return options.algorithm;
+    }
+    return challenge.algorithm ? challenge.algorithm : settings.algorithm();
+}
 
-    int status = 0;
-    const char *problem = nullptr;
-    {
-        base::SecretBuffer secret;
-        if (!read_secret_into(secret, problem)) {
-            status = failure(problem);
+// The secret, read as read_secret reads it, into a locked buffer. Gives
+// null, or what went wrong.
+const char *read_secret_into(base::SecretBuffer &secret) {
+    char line[secretLimit + 1];
+    std::size_t length = 0;
+    const SecretRead read = read_secret(line, sizeof line, length);
+    const bool stored = read == SecretRead::read && secret.assign(std::string_view(line, length));
+    base::secure_wipe(line, sizeof line);
+    switch (read) {
+    case SecretRead::read:
+        return stored ? nullptr : "cannot keep the secret pass phrase in memory";
+    case SecretRead::tooLong:
+        return "the secret pass phrase is longer than 127 bytes";
+    case SecretRead::noInput:
+        return "no secret pass phrase: standard input is empty";
+    case SecretRead::failed:
+        break;
+    }
+    return "cannot read the secret pass phrase";
+}
+
+void warn_if_short(const base::SecretBuffer &secret) {
+    if (base::utf8_count(secret.view()) < shortSecret) {
+        std::fputs("vorlix: warning: the secret pass phrase is shorter than 10 characters, "
+                   "the least RFC 2289 recommends\n",
+                   stderr);
+    }
+}
+
+// What a run prints, the challenge's sequence number first; the texts are
+// wiped when they go.
+struct Passphrases {
+    using Text = std::array<char, 32>;
+
+    ~Passphrases() { base::secure_wipe(texts.data(), texts.size() * sizeof(Text)); }
+
+    bool list = false; // lines "N: PASSPHRASE"
+    std::vector<Text> texts;
+};
+
+// The passphrase, or with a COUNT the list of one chain; the secret is
+// cleared as soon as they are made.
+PassphraseError compute(const Challenge &challenge, Algorithm algorithm, Form form,
+                        std::int32_t count, base::SecretBuffer &secret, Passphrases &out) {
+    PassphraseError error = PassphraseError::none;
+    out.list = count > 0;
+    if (!out.list) {
+        out.texts.resize(1);
+        error = compute_passphrase(challenge, algorithm, form, secret.c_str(), out.texts[0].data());
+    } else {
+        std::vector<OtpValue> values(static_cast<std::size_t>(count));
+        const int made = otp_values(algorithm, challenge.seed, secret.c_str(), challenge.sequence,
+                                    values.data(), count);
+        if (made < 1) {
+            error = PassphraseError::memory;
         } else {
-            if (base::utf8_count(secret.view()) < shortSecret) {
-                std::fputs("vorlix: warning: the secret pass phrase is shorter than 10 characters, "
-                           "the least RFC 2289 recommends\n",
-                           stderr);
+            out.texts.resize(static_cast<std::size_t>(made));
+            for (std::size_t i = 0; i < out.texts.size(); ++i) {
+                otp_text(form, values[i], out.texts[i].data());
             }
-            const std::int32_t wanted = options.count == 0 ? 1 : options.count;
-            std::vector<OtpValue> values(static_cast<std::size_t>(wanted));
-            const int made = otp_values(algorithm, challenge.seed, secret.c_str(),
-                                        challenge.sequence, values.data(), wanted);
-            secret.clear();
-            if (made < 1) {
-                status = failure("cannot compute the passphrase: not enough memory");
-            } else {
-                char passphrase[32];
-                for (int i = 0; i < made; ++i) {
-                    words ? otp_words(passphrase, values[static_cast<std::size_t>(i)])
-                          : otp_hex(passphrase, values[static_cast<std::size_t>(i)]);
-                    if (options.count == 0) {
-                        std::printf("%s\n", passphrase);
-                    } else {
-                        std::printf("%d: %s\n", challenge.sequence - i, passphrase);
-                    }
-                }
-                std::fflush(stdout);
-                if (options.copy && !copy_in_background(passphrase, problem)) {
-                    status = failure(problem);
-                }
-                base::secure_wipe(passphrase, sizeof passphrase);
-            }
-            base::secure_wipe(values.data(), values.size() * sizeof(OtpValue));
+        }
+        base::secure_wipe(values.data(), values.size() * sizeof(OtpValue));
+    }
+    secret.clear();
+    if (error != PassphraseError::none) {
+        out.texts.clear();
+    }
+    return error;
+}
+
+// Prints the passphrases and, with --copy, copies the last one.
+int print(const Passphrases &passphrases, std::int32_t sequence, bool copy) {
+    std::int32_t number = sequence;
+    for (const Passphrases::Text &text : passphrases.texts) {
+        if (passphrases.list) {
+            std::printf("%d: %s\n", number--, text.data());
+        } else {
+            std::printf("%s\n", text.data());
         }
     }
+    std::fflush(stdout);
+    const char *problem = nullptr;
+    if (copy && !copy_in_background(passphrases.texts.back().data(), problem)) {
+        return failure(problem);
+    }
+    return 0;
+}
 
-    appSettings = nullptr;
-    settings.reset();
-    WinTerminate(appAnchor);
-    appAnchor = NULLHANDLE;
-    return status;
+} // namespace
+
+int run_command_line(int argc, char **argv) {
+    Options options;
+    if (const Ended status = read_options(argc, argv, options)) {
+        return *status;
+    }
+    Challenge challenge;
+    if (const Ended status = read_challenge(options, challenge)) {
+        return *status;
+    }
+    // The window's last choices; the profile is read, never written.
+    const Session session(Session::Kind::terminal);
+    const std::optional<Algorithm> algorithm =
+        run_algorithm(options, challenge, session.settings());
+    if (!algorithm) {
+        return failure(refusal(PassphraseError::algorithm));
+    }
+    const Form form = options.form.value_or(session.settings().form());
+
+    base::SecretBuffer secret;
+    if (const char *problem = read_secret_into(secret)) {
+        return failure(problem);
+    }
+    warn_if_short(secret);
+
+    Passphrases passphrases;
+    if (const PassphraseError error =
+            compute(challenge, *algorithm, form, options.count, secret, passphrases);
+        error != PassphraseError::none) {
+        return failure(refusal(error));
+    }
+    return print(passphrases, challenge.sequence, options.copy);
 }
 
 } // namespace cli

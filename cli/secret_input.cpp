@@ -1,11 +1,13 @@
 #include "cli/secret_input.h"
 
 #include "base/secure_wipe.h"
+#include "base/write_all.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -14,7 +16,7 @@
 namespace cli {
 namespace {
 
-constexpr char prompt[] = "Secret pass phrase: ";
+constexpr std::string_view prompt = "Secret pass phrase: ";
 
 // The signals that end the process, or stop it (SIGTSTP), while echo is
 // off.
@@ -26,21 +28,14 @@ int terminal = -1;
 termios saved{};
 termios quiet{};
 
-void writeAll(int fd, const char *text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, text, size);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;
-        }
-        text += put;
-        size -= static_cast<std::size_t>(put);
-    }
+// What the terminal is told; base::write_all calls nothing but write(2), so
+// the signal handler may use it too. A write that fails changes nothing
+// for the secret, so it is not reported.
+void tell(std::string_view text) {
+    base::write_all(terminal, text);
 }
 
-void onSignal(int signal);
+void on_signal(int signal);
 
 void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -51,10 +46,10 @@ void handle(int signal, void (*handler)(int)) {
 
 // Only async-signal-safe calls: the terminal comes back first, then the
 // signal does what it would have done.
-void onSignal(int signal) {
+void on_signal(int signal) {
     const int saved_errno = errno;
     ::tcsetattr(terminal, TCSAFLUSH, &saved);
-    writeAll(terminal, "\n", 1);
+    tell("\n");
     handle(signal, SIG_DFL);
     sigset_t just{};
     sigemptyset(&just);
@@ -62,15 +57,15 @@ void onSignal(int signal) {
     ::raise(signal);
     ::sigprocmask(SIG_UNBLOCK, &just, nullptr); // an ending signal ends here
     // A stopping signal stopped the process; it goes on here, quiet again.
-    handle(signal, onSignal);
+    handle(signal, on_signal);
     ::tcsetattr(terminal, TCSAFLUSH, &quiet);
-    writeAll(terminal, prompt, sizeof prompt - 1);
+    tell(prompt);
     errno = saved_errno;
 }
 
 // Reads one line from fd into buffer, byte by byte so that nothing after
 // the line is taken; a read that a signal broke off goes on.
-SecretRead readLine(int fd, char *buffer, std::size_t capacity, std::size_t &length) {
+SecretRead read_line(int fd, char *buffer, std::size_t capacity, std::size_t &length) {
     std::size_t count = 0;
     bool tooLong = false;
     bool any = false;
@@ -116,21 +111,21 @@ SecretRead readLine(int fd, char *buffer, std::size_t capacity, std::size_t &len
     return SecretRead::read;
 }
 
-SecretRead readFromTerminal(char *buffer, std::size_t capacity, std::size_t &length) {
+SecretRead read_from_terminal(char *buffer, std::size_t capacity, std::size_t &length) {
     quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
     struct sigaction previous[std::size(guardedSignals)];
     for (std::size_t i = 0; i < std::size(guardedSignals); ++i) {
         struct sigaction action {};
-        action.sa_handler = onSignal;
+        action.sa_handler = on_signal;
         sigemptyset(&action.sa_mask);
         ::sigaction(guardedSignals[i], &action, &previous[i]);
     }
     ::tcsetattr(terminal, TCSAFLUSH, &quiet);
-    writeAll(terminal, prompt, sizeof prompt - 1);
-    const SecretRead result = readLine(terminal, buffer, capacity, length);
+    tell(prompt);
+    const SecretRead result = read_line(terminal, buffer, capacity, length);
     ::tcsetattr(terminal, TCSAFLUSH, &saved);
-    writeAll(terminal, "\n", 1); // the Enter that echo did not show
+    tell("\n"); // the Enter that echo did not show
     for (std::size_t i = 0; i < std::size(guardedSignals); ++i) {
         ::sigaction(guardedSignals[i], &previous[i], nullptr);
     }
@@ -147,7 +142,7 @@ SecretRead read_secret(char *buffer, std::size_t capacity, std::size_t &length) 
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0 && ::tcgetattr(fd, &saved) == 0) {
         terminal = fd;
-        const SecretRead result = readFromTerminal(buffer, capacity, length);
+        const SecretRead result = read_from_terminal(buffer, capacity, length);
         ::close(fd);
         terminal = -1;
         return result;
@@ -155,7 +150,7 @@ SecretRead read_secret(char *buffer, std::size_t capacity, std::size_t &length) 
     if (fd >= 0) {
         ::close(fd);
     }
-    return readLine(STDIN_FILENO, buffer, capacity, length);
+    return read_line(STDIN_FILENO, buffer, capacity, length);
 }
 
 } // namespace cli

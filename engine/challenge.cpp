@@ -2,7 +2,6 @@
 
 #include "base/c_locale.h"
 #include "base/decimal.h"
-#include "engine/otp_compute.h"
 
 namespace {
 
@@ -16,21 +15,20 @@ bool starts_with_letters(const char *text, const char *prefix) {
     return true;
 }
 
-// The name of the first row of algorithm_table that equals the length
-// characters at word without regard to case; the table lists each name in
-// upper case first. Null when no row does.
-const char *algorithm_named(const char *word, std::size_t length) {
-    for (const AlgorithmEntry *row = algorithm_table; row->name != nullptr; ++row) {
+// The algorithm whose name equals the length characters at word without
+// regard to case; none when no algorithm has that name.
+std::optional<Algorithm> algorithm_named(const char *word, std::size_t length) {
+    for (const AlgorithmRow &row : algorithmRows) {
         std::size_t i = 0;
-        while (i < length && row->name[i] != '\0' &&
-               base::to_lower(row->name[i]) == base::to_lower(word[i])) {
+        while (i < length && row.name[i] != '\0' &&
+               base::to_lower(row.name[i]) == base::to_lower(word[i])) {
             ++i;
         }
-        if (i == length && row->name[i] == '\0') {
-            return row->name;
+        if (i == length && row.name[i] == '\0') {
+            return row.choice;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool ends_seed(char c, bool named) {
@@ -50,7 +48,7 @@ ChallengeError parse_challenge(const char *text, Challenge &challenge) {
             ++at;
         }
         read.algorithm = algorithm_named(name, static_cast<std::size_t>(at - name));
-        if (read.algorithm == nullptr) {
+        if (!read.algorithm) {
             return ChallengeError::algorithm;
         }
         at = base::skip_space(at);
@@ -73,7 +71,7 @@ ChallengeError parse_challenge(const char *text, Challenge &challenge) {
     read.numberOffset = static_cast<std::size_t>(number - text);
     read.numberLength = static_cast<std::size_t>(at - number);
 
-    const bool named = read.algorithm != nullptr;
+    const bool named = read.algorithm.has_value();
     at = base::skip_space(at);
     std::size_t length = 0;
     for (; !ends_seed(*at, named); ++at) {

@@ -3,23 +3,25 @@
 // decrement and the command line.
 #pragma once
 
+#include "settings/choices.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Why a text is not a challenge.
 enum class ChallengeError {
     none,
     form,      // no sequence number and seed where they belong
     range,     // a sequence number outside 0..2147483647
-    algorithm, // an otp- word that names no algorithm of algorithm_table
+    algorithm, // an otp- word that names no Algorithm
 };
 
 struct Challenge {
     static constexpr std::size_t seedSize = 128; // 127 characters and the terminator
 
-    // The algorithm that the text names, spelled as algorithmName() spells
-    // it ("MD4", "MD5", "SHA1"); null when the text names none.
-    const char *algorithm = nullptr;
+    // The algorithm that the text names; none when it names none.
+    std::optional<Algorithm> algorithm;
     std::int32_t sequence = 0;
     // The seed as it is digested: its first 127 characters, lower-cased
     // when the text names the algorithm.

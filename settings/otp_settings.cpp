@@ -17,6 +17,44 @@ constexpr const char *application = "VORLIX";
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(POINTL) == 8);
 
+// The number of a choice as its field keeps it.
+template <typename Row, std::size_t count>
+auto stored_number(const Row (&rows)[count], decltype(Row::choice) choice) {
+    return row_of(rows, choice).stored;
+}
+
+// The choice whose number a field holds; none for a number of no row.
+template <typename Row, std::size_t count>
+std::optional<decltype(Row::choice)> stored_choice(const Row (&rows)[count], std::uint32_t stored) {
+    for (const Row &row : rows) {
+        if (row.stored == stored) {
+            return row.choice;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the fields hold where the profile has nothing for them.
+struct Defaults {
+    Algorithm algorithm;
+    LineEnd lineEnd;
+    Form form;
+    std::int32_t autoDecrement;
+    POINTL position;
+    const char *params;
+};
+
+// For each key that is missing, its field's value.
+constexpr Defaults missingKey = {Algorithm::md4, LineEnd::none, Form::words, 0, {100, 100}, ""};
+
+// For every field when the profile cannot be opened: the same, but with
+// automatic decrement on.
+constexpr Defaults noProfile = [] {
+    Defaults defaults = missingKey;
+    defaults.autoDecrement = 1;
+    return defaults;
+}();
+
 // Opens "VORLIX.ini". The name is formed anew for each open, in an array
 // of exactly its 10 characters and the terminator, released at once.
 HINI open_profile(OtpSettings::ProfileAccess access) {
@@ -68,20 +106,20 @@ void OtpSettings::loadProfile() {
 
     const HINI profile = open_profile(access);
     if (profile == NULLHANDLE) {
-        hashAlg = 0;
-        appendStr = 0;
-        dispWord = 1;
-        autoDecrement = 1;
-        position = {100, 100};
-        params = owned_copy("");
+        setAlgorithm(noProfile.algorithm);
+        setLineEnd(noProfile.lineEnd);
+        setForm(noProfile.form);
+        autoDecrement = noProfile.autoDecrement;
+        position = noProfile.position;
+        params = owned_copy(noProfile.params);
         return;
     }
 
-    query_field(profile, "HashAlg", hashAlg, std::uint32_t{0});
-    query_field(profile, "AppendStr", appendStr, std::uint32_t{0});
-    query_field(profile, "DispWord", dispWord, std::int32_t{1});
-    query_field(profile, "AutoDecrement", autoDecrement, std::int32_t{0});
-    query_field(profile, "POINT", position, POINTL{100, 100});
+    query_field(profile, "HashAlg", hashAlg, stored_number(algorithmRows, missingKey.algorithm));
+    query_field(profile, "AppendStr", appendStr, stored_number(lineEndRows, missingKey.lineEnd));
+    query_field(profile, "DispWord", dispWord, stored_number(formRows, missingKey.form));
+    query_field(profile, "AutoDecrement", autoDecrement, missingKey.autoDecrement);
+    query_field(profile, "POINT", position, missingKey.position);
 
     // The stored size counts a text's terminator, but a missing key gives 0
     // and a data value need not end in one: one byte more always leaves
@@ -90,7 +128,8 @@ void OtpSettings::loadProfile() {
     PrfQueryProfileSize(profile, application, "Params", &stored);
     const std::size_t size = std::size_t{stored} + 1;
     params = new char[size];
-    PrfQueryProfileString(profile, application, "Params", "", params, static_cast<ULONG>(size));
+    PrfQueryProfileString(profile, application, "Params", missingKey.params, params,
+                          static_cast<ULONG>(size));
     params[size - 1] = '\0';
 
     PrfCloseProfile(profile);
@@ -122,27 +161,35 @@ const char *OtpSettings::setParams(const char *text) {
 }
 
 const char *OtpSettings::algorithmName() const {
-    switch (hashAlg) {
-    case 0:
-        return "MD4";
-    case 1:
-        return "MD5";
-    case 2:
-        return "SHA1";
-    default:
-        return nullptr;
-    }
+    const std::optional<Algorithm> chosen = algorithm();
+    return chosen ? algorithm_name(*chosen) : nullptr;
 }
 
 const char *OtpSettings::appendText() const {
-    switch (appendStr) {
-    case 0:
-        return "";
-    case 1:
-        return "\r";
-    case 2:
-        return "\n";
-    default:
-        return nullptr;
-    }
+    const std::optional<LineEnd> chosen = lineEnd();
+    return chosen ? line_end_text(*chosen) : nullptr;
+}
+
+std::optional<Algorithm> OtpSettings::algorithm() const {
+    return stored_choice(algorithmRows, hashAlg);
+}
+
+std::optional<LineEnd> OtpSettings::lineEnd() const {
+    return stored_choice(lineEndRows, appendStr);
+}
+
+Form OtpSettings::form() const {
+    return dispWord != 0 ? Form::words : Form::hex;
+}
+
+void OtpSettings::setAlgorithm(Algorithm algorithm) {
+    hashAlg = stored_number(algorithmRows, algorithm);
+}
+
+void OtpSettings::setLineEnd(LineEnd line_end) {
+    appendStr = stored_number(lineEndRows, line_end);
+}
+
+void OtpSettings::setForm(Form form) {
+    dispWord = stored_number(formRows, form);
 }

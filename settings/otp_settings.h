@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/api/os2def.h"
+#include "settings/choices.h"
 
 #include <cstdint>
+#include <optional>
 
 // The program's one settings object, reached through appSettings. Creating
 // it reads the profile; destroying it writes the profile back. appAnchor
@@ -21,13 +23,13 @@ class OtpSettings {
     OtpSettings(const OtpSettings &) = delete;
     OtpSettings &operator=(const OtpSettings &) = delete;
 
-    // Sets every field from the profile, or from the defaults: hashAlg 0,
-    // appendStr 0, dispWord 1, autoDecrement 0, position (100, 100) and an
-    // empty params for a missing key; the same but autoDecrement 1 when the
-    // profile cannot be opened. A stored value is kept as stored, in range
-    // or not; one shorter than its field is read as a little-endian number
-    // of its own width, one longer counts as missing. Used by the
-    // constructor.
+    // Sets every field from the profile, or from the defaults (MD4, nothing
+    // appended, six words, no automatic decrement, position (100, 100), an
+    // empty params) for a missing key; the same but with automatic
+    // decrement on when the profile cannot be opened. A stored value is
+    // kept as stored, in range or not; one shorter than its field is read
+    // as a little-endian number of its own width, one longer counts as
+    // missing. Used by the constructor.
     void loadProfile();
     // Writes the six keys in the order HashAlg, AppendStr, DispWord,
     // AutoDecrement, POINT, Params; nothing when the profile cannot be
@@ -40,6 +42,16 @@ class OtpSettings {
     const char *algorithmName() const;
     // "", "\r", "\n" for appendStr 0, 1, 2; null for any other value.
     const char *appendText() const;
+
+    // The fields as the choices they stand for: a hashAlg or appendStr that
+    // no row of choices.h holds is none, any non-zero dispWord is six
+    // words. The writers store the choice's number.
+    std::optional<Algorithm> algorithm() const;
+    std::optional<LineEnd> lineEnd() const;
+    Form form() const;
+    void setAlgorithm(Algorithm algorithm);
+    void setLineEnd(LineEnd line_end);
+    void setForm(Form form);
 
     std::uint32_t getHashAlg() const { return hashAlg; }
     std::uint32_t getAppendStr() const { return appendStr; }
@@ -55,11 +67,12 @@ class OtpSettings {
     void setPosition(std::int32_t x, std::int32_t y) { position = {x, y}; }
 
   private:
-    std::uint32_t hashAlg = 0;      // 0 MD4, 1 MD5, 2 SHA1
-    std::uint32_t appendStr = 0;    // 0 nothing, 1 CR, 2 LF after a copied passphrase
-    std::int32_t dispWord = 1;      // non-zero: six words; 0: hexadecimal
-    std::int32_t autoDecrement = 0; // non-zero: lower the sequence after each computation
-    char *params = nullptr;         // owned; never null after construction
-    POINTL position = {100, 100};   // main dialog's lower-left corner, desktop pixels
+    // Every field gets its value from loadProfile.
+    std::uint32_t hashAlg{};      // an Algorithm's number: 0 MD4, 1 MD5, 2 SHA1
+    std::uint32_t appendStr{};    // a LineEnd's number: 0 nothing, 1 CR, 2 LF
+    std::int32_t dispWord{};      // non-zero: six words; 0: hexadecimal
+    std::int32_t autoDecrement{}; // non-zero: lower the sequence after each computation
+    char *params = nullptr;       // owned; never null after construction
+    POINTL position{};            // main dialog's lower-left corner, desktop pixels
     ProfileAccess access;
 };

@@ -1,9 +1,9 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/main_dialog.h"
+#include "app/program.h"
 #include "globals/globals.h"
 #include "resources/otpdlg2.h"
-#include "settings/otp_settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,7 @@ MRESULT recordingMainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM m
 int runMain() {
     char name[] = "vorlix";
     char *argv[] = {name, nullptr};
-    return vorlix_main_under_test(1, argv);
+    return vorlix_main(1, argv);
 }
 
 std::string profileText(const StoredSettings &settings) {
@@ -108,11 +108,9 @@ std::optional<std::string> ProfileFolderTest::profileFile() const {
 
 void MainDialogTest::start() {
     seenMessages().clear();
-    appAnchor = WinInitialize(0);
+    session.emplace(Session::Kind::window);
+    ASSERT_TRUE(session->ready());
     ASSERT_NE(appAnchor, NULLHANDLE);
-    queue = WinCreateMsgQueue(appAnchor, 0);
-    ASSERT_NE(queue, NULLHANDLE);
-    appSettings = new OtpSettings;
     mainWindow = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recordingMainDialogProc, NULLHANDLE,
                             DLG_MAIN, nullptr);
     ASSERT_NE(mainWindow, NULLHANDLE);
@@ -138,17 +136,7 @@ bool MainDialogTest::pump() {
 }
 
 void MainDialogTest::finish() {
-    delete appSettings;
-    appSettings = nullptr;
-    if (queue != NULLHANDLE) {
-        WinDestroyMsgQueue(queue);
-        queue = NULLHANDLE;
-    }
-    mainWindow = NULLHANDLE;
-    if (appAnchor != NULLHANDLE) {
-        WinTerminate(appAnchor);
-        appAnchor = NULLHANDLE;
-    }
+    session.reset();
 }
 
 void MainDialogTest::TearDown() {

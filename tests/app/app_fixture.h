@@ -4,6 +4,7 @@
 #pragma once
 
 #include "globals/globals.h"
+#include "globals/session.h"
 #include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
 
@@ -15,12 +16,10 @@
 #include <string>
 #include <vector>
 
-// app/main.cpp, compiled once more under this name.
-int vorlix_main_under_test(int argc, char **argv);
-
 namespace apptest {
 
-// Runs main as the desktop starts the program: without arguments.
+// Runs vorlix_main as main does when the desktop starts the program:
+// without arguments.
 int runMain();
 
 // The fields of the settings as the profile stores them.
@@ -62,8 +61,9 @@ struct Seen {
 };
 std::ostream &operator<<(std::ostream &out, const Seen &seen);
 
-// The main dialog over MainDialogProc, made as main makes it: anchor
-// block, queue, settings (loading the profile), then the dialog.
+// The main dialog over MainDialogProc, made as a window run makes it: its
+// session (anchor block, queue, settings loading the profile), then the
+// dialog.
 class MainDialogTest : public ProfileFolderTest {
   protected:
     void TearDown() override;
@@ -73,8 +73,8 @@ class MainDialogTest : public ProfileFolderTest {
     // stops at WM_QUIT without dispatching what follows it. True when
     // WM_QUIT came.
     bool pump();
-    // Main's end: the settings go (writing the profile), then the queue
-    // and the anchor block.
+    // The run's end: the session goes (the settings, writing the profile,
+    // then the queue and the anchor block).
     void finish();
 
     HWND item(ULONG id) const { return WinWindowFromID(dialog(), id); }
@@ -90,7 +90,7 @@ class MainDialogTest : public ProfileFolderTest {
     // included.
     const std::vector<Seen> &seen() const;
 
-    HMQ queue = NULLHANDLE;
+    std::optional<Session> session;
     bool quit = false; // pump has met WM_QUIT
 };
 

@@ -341,12 +341,11 @@ TEST_F(MainDialog, ComputeOnAServerLineChoosesItsAlgorithm) {
         EXPECT_EQ(text(EF_PARAMS), c.paramsAfter);
         EXPECT_EQ(text(ST_STATUS), c.status);
         EXPECT_EQ(text(EF_SECRET), "");
-        // The choice arrives as the button's own notification.
-        const ULONG button = c.hashAlg == 0 ? RB_MD4 : c.hashAlg == 1 ? RB_MD5 : RB_SHA1;
+        // The choice is made within the command, by the function that a
+        // click's notification calls: no message of its own follows.
         EXPECT_EQ(
             std::vector<Seen>(seen().begin() + static_cast<std::ptrdiff_t>(before), seen().end()),
-            (std::vector<Seen>{{WM_COMMAND, PB_COMPUTE},
-                               {WM_CONTROL, static_cast<USHORT>(button)}}));
+            (std::vector<Seen>{{WM_COMMAND, PB_COMPUTE}}));
         // And the profile keeps it.
         click(PB_EXIT);
         ASSERT_TRUE(quit);

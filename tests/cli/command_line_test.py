@@ -124,6 +124,17 @@ class Runs(unittest.TestCase):
              r"^vorlix: The sequence number", 1),
             ("unknown algorithm", ["otp-sha256 99 test"], secret, None, "",
              r"^vorlix: Unknown algorithm", 1),
+            # A stored algorithm of no button: the window refuses a plain
+            # challenge, and so does the terminal, before it asks for the
+            # secret; an option or the challenge's otp- word names one.
+            ("stored algorithm out of range", ["99", "test"], secret, profile_text(7, 1), "",
+             r"^vorlix: Unknown stored algorithm: give --md4, --md5 or --sha1\.\n$", 1),
+            ("out of range, refused before the secret", ["99", "test"], "", profile_text(3, 0),
+             "", r"^vorlix: Unknown stored algorithm: give --md4, --md5 or --sha1\.\n$", 1),
+            ("out of range, an option names one", ["--md5", "99", "test"], secret,
+             profile_text(7, 1), ref.words(md5_99) + "\n", r"", 0),
+            ("out of range, the line names one", ["--hex", "otp-sha1 99 test"], secret,
+             profile_text(0xFFFFFFFF, 1), ref.hex_form(sha1_99) + "\n", r"", 0),
             ("no secret", ["otp-md5 99 test"], "", None, "", r"^vorlix: no secret pass phrase", 1),
             ("secret too long", ["otp-md5 99 test"], "x" * 128 + "\n", None, "",
              r"^vorlix: the secret pass phrase is longer than 127 bytes", 1),

@@ -13,7 +13,7 @@ struct ParseCase {
     const char *name;
     std::string text;
     ChallengeError error;
-    const char *algorithm; // null: the text names none
+    const char *algorithm; // the name of the algorithm the text names; null: none
     std::int32_t sequence;
     std::string seed;
     std::string number; // the text's number as it stands there
@@ -94,9 +94,10 @@ TEST(ParseChallenge, ReadsBothFormsAndNamesWhatIsWrong) {
             continue;
         }
         if (c.algorithm == nullptr) {
-            EXPECT_EQ(challenge.algorithm, nullptr);
+            EXPECT_FALSE(challenge.algorithm.has_value());
         } else {
-            EXPECT_STREQ(challenge.algorithm, c.algorithm);
+            ASSERT_TRUE(challenge.algorithm.has_value());
+            EXPECT_STREQ(algorithm_name(*challenge.algorithm), c.algorithm);
         }
         EXPECT_EQ(challenge.sequence, c.sequence);
         EXPECT_EQ(challenge.seed, c.seed);

@@ -3,6 +3,8 @@
 // secret to the text.
 #include "engine/otp_compute.h"
 
+#include "engine/algorithm_table.h"
+#include "engine/algorithm_table_testing.h"
 #include "engine/otp_put.h"
 #include "globals/globals.h"
 #include "settings/otp_settings.h"
@@ -223,61 +225,6 @@ TEST_F(OtpComputeTest, SequenceRunsThatManySteps) {
             lookup_hash_step(name)(value);
         }
     }
-}
-
-// A list comes from one chain: each value equals the one computed for its
-// sequence number alone, and the list stops at sequence 0.
-TEST(OtpValues, AListIsTheValuesOfEachSequenceDownwards) {
-    for (const char *name : {"MD4", "MD5", "SHA1"}) {
-        const struct {
-            std::int32_t sequence, count, written;
-        } cases[] = {
-            {0, 1, 1},  // the folded seed hash alone
-            {5, 1, 1},  // one value
-            {5, 3, 3},  // 5, 4, 3
-            {5, 6, 6},  // down to 0
-            {5, 50, 6}, // never below 0
-            {2, 2147483647, 3},
-        };
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(name) + " sequence " + std::to_string(c.sequence) + " count " +
-                         std::to_string(c.count));
-            OtpValue list[8];
-            ASSERT_EQ(otp_values(name, "alpha1", "secret", c.sequence, list, c.count), c.written);
-            for (std::int32_t i = 0; i < c.written; ++i) {
-                OtpValue alone;
-                ASSERT_EQ(otp_values(name, "alpha1", "secret", c.sequence - i, &alone, 1), 1);
-                char expected[32], got[32];
-                EXPECT_STREQ(otp_hex(got, list[i]), otp_hex(expected, alone)) << "entry " << i;
-            }
-        }
-    }
-}
-
-TEST(OtpValues, RefusalsWriteNothing) {
-    const struct {
-        const char *name;
-        const char *algorithm;
-        std::int32_t sequence, count;
-    } cases[] = {
-        {"unknown algorithm", "SHA256", 5, 1},
-        {"mixed-case name", "Md5", 5, 1},
-        {"no name", nullptr, 5, 1},
-        {"negative sequence", "MD5", -1, 1},
-        {"no values asked for", "MD5", 5, 0},
-        {"negative count", "MD5", 5, -3},
-    };
-    for (const auto &c : cases) {
-        OtpValue value{{1, 2, 3, 4, 5, 6, 7, 8}};
-        EXPECT_EQ(otp_values(c.algorithm, "alpha1", "secret", c.sequence, &value, c.count), -1)
-            << c.name;
-        EXPECT_EQ(value.bytes[0], 1) << c.name;
-        EXPECT_EQ(value.bytes[7], 8) << c.name;
-    }
-    OtpValue value;
-    EXPECT_EQ(otp_values("MD5", nullptr, "secret", 1, &value, 1), -1);
-    EXPECT_EQ(otp_values("MD5", "alpha1", nullptr, 1, &value, 1), -1);
-    EXPECT_EQ(otp_values("MD5", "alpha1", "secret", 1, nullptr, 1), -1);
 }
 
 TEST_F(OtpComputeTest, NoAlgorithmGivesNull) {

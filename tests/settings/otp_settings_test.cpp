@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,34 +391,68 @@ TEST_F(OtpSettingsTest, StoredValuesOfOtherSizes) {
     }
 }
 
+// hashAlg and appendStr as names, texts and choices: a number of no
+// choice is none of them; the writer of a choice stores its number.
 TEST(OtpSettingsTexts, AlgorithmNameAndAppendText) {
     ASSERT_EQ(appAnchor, NULLHANDLE);
     struct Case {
         std::uint32_t value;
         const char *name;   // algorithmName()
         const char *append; // appendText()
+        std::optional<Algorithm> algorithm;
+        std::optional<LineEnd> lineEnd;
     };
     const Case cases[] = {
-        {0, "MD4", ""},
-        {1, "MD5", "\r"},
-        {2, "SHA1", "\n"},
-        {3, nullptr, nullptr},
+        {0, "MD4", "", Algorithm::md4, LineEnd::none},
+        {1, "MD5", "\r", Algorithm::md5, LineEnd::cr},
+        {2, "SHA1", "\n", Algorithm::sha1, LineEnd::lf},
+        {3, nullptr, nullptr, std::nullopt, std::nullopt},
         // Large values taken as unsigned, not as negative indices.
-        {0x80000000u, nullptr, nullptr},
-        {0xFFFFFFFFu, nullptr, nullptr},
+        {0x80000000u, nullptr, nullptr, std::nullopt, std::nullopt},
+        {0xFFFFFFFFu, nullptr, nullptr, std::nullopt, std::nullopt},
     };
     OtpSettings settings; // no anchor block: no profile is touched
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
         settings.setHashAlg(c.value);
         settings.setAppendStr(c.value);
         if (c.name == nullptr) {
-            EXPECT_EQ(settings.algorithmName(), nullptr) << c.value;
-            EXPECT_EQ(settings.appendText(), nullptr) << c.value;
+            EXPECT_EQ(settings.algorithmName(), nullptr);
+            EXPECT_EQ(settings.appendText(), nullptr);
         } else {
-            EXPECT_STREQ(settings.algorithmName(), c.name) << c.value;
-            EXPECT_STREQ(settings.appendText(), c.append) << c.value;
+            EXPECT_STREQ(settings.algorithmName(), c.name);
+            EXPECT_STREQ(settings.appendText(), c.append);
+        }
+        EXPECT_EQ(settings.algorithm(), c.algorithm);
+        EXPECT_EQ(settings.lineEnd(), c.lineEnd);
+        if (c.algorithm) {
+            settings.setHashAlg(7);
+            settings.setAlgorithm(*c.algorithm);
+            EXPECT_EQ(settings.getHashAlg(), c.value);
+        }
+        if (c.lineEnd) {
+            settings.setAppendStr(7);
+            settings.setLineEnd(*c.lineEnd);
+            EXPECT_EQ(settings.getAppendStr(), c.value);
         }
     }
+}
+
+// Any non-zero dispWord is six words; the writer stores 1 or 0, as the
+// dialog's buttons always have.
+TEST(OtpSettingsTexts, DispWordAsAForm) {
+    ASSERT_EQ(appAnchor, NULLHANDLE);
+    OtpSettings settings;
+    for (const std::int32_t stored : {1, 2, -5, INT32_MIN, INT32_MAX}) {
+        settings.setDispWord(stored);
+        EXPECT_EQ(settings.form(), Form::words) << stored;
+    }
+    settings.setDispWord(0);
+    EXPECT_EQ(settings.form(), Form::hex);
+    settings.setForm(Form::words);
+    EXPECT_EQ(settings.getDispWord(), 1);
+    settings.setForm(Form::hex);
+    EXPECT_EQ(settings.getDispWord(), 0);
 }
 
 TEST(OtpSettingsTexts, SetParamsKeepsItsOwnCopy) {

@@ -1,0 +1,133 @@
+#include "engine/passphrase.h"
+
+#include "base/secure_wipe.h"
+#include "digest/md4.h"
+#include "digest/md5.h"
+#include "digest/sha1.h"
+#include "engine/algorithm_table.h"
+#include "engine/otp_put.h"
+
+namespace {
+
+using OtpForm = char *(*)(char *output, const OtpValue &value);
+
+// What the computation runs of each algorithm: its seed hash, and the
+// multi-step path that runs a chain without a call through a table per
+// step. In the order of the enumerators.
+struct ChainOperations {
+    Algorithm choice;
+    HashSeed hash_seed;
+    HashSteps hash_steps;
+};
+constexpr ChainOperations chainOperations[] = {
+    {Algorithm::md4, md4::hash_seed, md4::hash_steps},
+    {Algorithm::md5, md5::hash_seed, md5::hash_steps},
+    {Algorithm::sha1, sha1::hash_seed, sha1::hash_steps},
+};
+static_assert(in_enumerator_order(chainOperations));
+
+struct FormOperation {
+    Form choice;
+    OtpForm write;
+};
+constexpr FormOperation formOperations[] = {
+    {Form::words, otp_words},
+    {Form::hex, otp_hex},
+};
+static_assert(in_enumerator_order(formOperations));
+
+} // namespace
+
+const char *passphrase_error_text(PassphraseError error) {
+    switch (error) {
+    case PassphraseError::none:
+        break;
+    case PassphraseError::algorithm:
+        return "Unknown stored algorithm: click MD4, MD5 or SHA1.";
+    case PassphraseError::sequence:
+        return challenge_error_text(ChallengeError::range);
+    case PassphraseError::memory:
+        return "Not enough memory to compute the passphrase.";
+    }
+    return "";
+}
+
+OtpChain::~OtpChain() {
+    base::secure_wipe(&current, sizeof current);
+}
+
+PassphraseError OtpChain::begin(Algorithm algorithm, const char *seed, const char *secret,
+                                std::uint32_t steps) {
+    const ChainOperations &operations = row_of(chainOperations, algorithm);
+    OtpValue seeded;
+    if (operations.hash_seed(seeded, seed, secret) != 0) {
+        return PassphraseError::memory;
+    }
+    hashSteps = operations.hash_steps;
+    current = seeded;
+    base::secure_wipe(&seeded, sizeof seeded);
+    done = 0;
+    left = steps;
+    return PassphraseError::none;
+}
+
+std::uint32_t OtpChain::advance(std::uint32_t count) {
+    if (hashSteps == nullptr) {
+        return 0;
+    }
+    const std::uint32_t run = count < left ? count : left;
+    hashSteps(current, run);
+    done += run;
+    left -= run;
+    return run;
+}
+
+char *OtpChain::finish(Form form, char *output) const {
+    return otp_text(form, current, output);
+}
+
+PassphraseError compute_passphrase(const Challenge &challenge, std::optional<Algorithm> chosen,
+                                   Form form, const char *secret, char *output) {
+    const std::optional<Algorithm> algorithm = challenge.algorithm ? challenge.algorithm : chosen;
+    if (!algorithm) {
+        return PassphraseError::algorithm;
+    }
+    if (challenge.sequence < 0) {
+        return PassphraseError::sequence; // never run as a count
+    }
+    OtpChain chain;
+    const PassphraseError error = chain.begin(*algorithm, challenge.seed, secret,
+                                              static_cast<std::uint32_t>(challenge.sequence));
+    if (error != PassphraseError::none) {
+        return error;
+    }
+    chain.advance(chain.stepsLeft());
+    chain.finish(form, output);
+    return PassphraseError::none;
+}
+
+int otp_values(Algorithm algorithm, const char *seed, const char *secret, std::int32_t sequence,
+               OtpValue *values, std::int32_t count) {
+    if (seed == nullptr || secret == nullptr || values == nullptr || sequence < 0 || count < 1) {
+        return -1;
+    }
+    const std::int32_t written = count <= sequence ? count : sequence + 1;
+    OtpChain chain;
+    if (chain.begin(algorithm, seed, secret, static_cast<std::uint32_t>(sequence)) !=
+        PassphraseError::none) {
+        return -1;
+    }
+    // Up the chain to the lowest sequence asked for, then one step per
+    // value, filling the list from its end.
+    chain.advance(static_cast<std::uint32_t>(sequence - written + 1));
+    values[written - 1] = chain.value();
+    for (std::int32_t i = written - 2; i >= 0; --i) {
+        chain.advance(1);
+        values[i] = chain.value();
+    }
+    return written;
+}
+
+char *otp_text(Form form, const OtpValue &value, char *output) {
+    return row_of(formOperations, form).write(output, value);
+}
