@@ -10,10 +10,12 @@
 // FOLDER is an existing folder; it gets the user database (FOLDER/sasldb)
 // and the OpenSSL configuration that loads the legacy provider, which MD4
 // needs (FOLDER/openssl.cnf, named in OPENSSL_CONF for this process).
-// Nothing outside FOLDER is written: no configuration file of the system
-// is read (the configuration path is FOLDER, which holds none), the
-// library's messages go to standard error instead of syslog, and the
-// mechanism's plug-ins are the system's own.
+// Nothing outside FOLDER is written and no daemon is involved: the library
+// looks for its configuration file in FOLDER, which holds none; its messages
+// go to standard error, never to syslog; the plug-ins are the system's own.
+// The mechanism's client, which add and set-pass use, looks up this
+// machine's own name, as libsasl2's client always does (/etc/hosts answers
+// it on a Debian machine).
 //
 // add       makes USER (or replaces it) with the secret pass phrase that is
 //           the first line of standard input, so that the next login asks
@@ -95,6 +97,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
 namespace {
@@ -111,7 +114,7 @@ constexpr int statusFailed = 2;
 
 constexpr unsigned sequenceMax = 9998;
 constexpr std::size_t seedMax = 16;
-constexpr std::size_t secretMax = 1024;
+constexpr std::size_t lineMax = 1024;
 
 // Loads the legacy provider beside the default one: OpenSSL 3 keeps MD4
 // there.
@@ -185,16 +188,9 @@ int log_message(void*, int level, const char* message) {
     return SASL_OK;
 }
 
-int get_config_path(void*, char** path) {
-    // The library frees it with free().
-    *path = strdup(setup.folder.c_str());
-    return *path != nullptr ? SASL_OK : SASL_NOMEM;
-}
-
 sasl_callback_t global_callbacks[] = {
     {SASL_CB_GETOPT, callback_procedure(&get_option), nullptr},
     {SASL_CB_LOG, callback_procedure(&log_message), nullptr},
-    {SASL_CB_GETCONFPATH, callback_procedure(&get_config_path), nullptr},
     {SASL_CB_LIST_END, nullptr, nullptr},
 };
 
@@ -220,10 +216,23 @@ void clear_detail(sasl_conn_t* conn) {
     sasl_seterror(conn, SASL_NOLOG, "%s", "");
 }
 
+// "SASL(-13): authentication failure: MESSAGE" for the call's result and the
+// library's message.
 std::string detail(sasl_conn_t* conn, int result) {
-    std::string text = conn != nullptr ? sasl_errdetail(conn) : "";
-    if (text.ends_with(": ")) text.resize(text.size() - 2);
-    return !text.empty() ? text : sasl_errstring(result, nullptr, nullptr);
+    std::string text = "SASL(" + std::to_string(result) +
+                       "): " + sasl_errstring(result, nullptr, nullptr);
+    // sasl_errdetail gives "SASL(CODE): TEXT: MESSAGE", where CODE and TEXT
+    // may be of an earlier call; no TEXT holds ": ".
+    std::string_view library = conn != nullptr ? sasl_errdetail(conn) : "";
+    std::size_t first = library.find(": ");
+    std::size_t second = first == library.npos ? first : library.find(": ", first + 2);
+    if (second != library.npos && second + 2 < library.size()) {
+        text += ": " + std::string(library.substr(second + 2));
+    }
+    if (result == SASL_NOMECH) {
+        text += " (are libsasl2-modules-otp and libsasl2-modules-db installed?)";
+    }
+    return text;
 }
 
 // --- the mechanism's client, which computes values from a secret ----------
@@ -293,7 +302,7 @@ std::string client_value(const std::string& algorithm, unsigned sequence, const 
         *why = detail(conn, result);
     }
     sasl_dispose(&conn);
-    std::fill(context.storage.begin(), context.storage.end(), 0);
+    explicit_bzero(context.storage.data(), context.storage.size());
     return value;
 }
 
@@ -312,9 +321,9 @@ void check_digests() {
                 std::cerr << "otp_verifier: the OTP mechanism cannot compute " << name << ": "
                           << why << '\n';
             } else if (value != algorithm.rfc_value) {
-                std::cerr << "otp_verifier: the OTP mechanism computes " << name
-                          << " wrongly: RFC 2289's example gives " << value << ", not "
-                          << algorithm.rfc_value << '\n';
+                std::cerr << "otp_verifier: the OTP mechanism computes " << name << " wrongly: "
+                          << value << " where RFC 2289's example has " << algorithm.rfc_value
+                          << '\n';
             }
             _exit(value == algorithm.rfc_value ? 0 : 1);
         }
@@ -328,7 +337,7 @@ void check_digests() {
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fail("the OTP mechanism does not compute " + name +
-                 " (are libsasl2-modules-otp and libsasl2-modules-db installed?)");
+                 " (is libsasl2-modules-otp installed?)");
         }
     }
 }
@@ -361,6 +370,9 @@ std::string start_login(sasl_conn_t* conn, const std::string& user) {
 }
 
 void store_secret(sasl_conn_t* conn, const std::string& user, const std::string& record) {
+    if (sasl_auxprop_store(conn, nullptr, nullptr) != SASL_OK) {
+        fail("no sasldb to store users in (is libsasl2-modules-db installed?)");
+    }
     const char* request[] = {secretProperty, nullptr};
     struct propctx* properties = prop_new(0);
     int result = properties != nullptr ? SASL_OK : SASL_NOMEM;
@@ -420,7 +432,7 @@ std::string read_line(const char* what) {
     std::string line;
     int c;
     while ((c = std::getchar()) != EOF && c != '\n') {
-        if (line.size() >= secretMax) fail(std::string(what) + " is too long");
+        if (line.size() >= lineMax) fail(std::string(what) + " is too long");
         line.push_back(static_cast<char>(c));
     }
     if (c == EOF && line.empty()) fail(std::string("no ") + what + " on standard input");
@@ -464,9 +476,12 @@ int add(const std::vector<std::string>& args) {
     wipe(secret);
     if (value.empty()) fail("cannot compute the stored value: " + why);
 
-    char record[64];
-    std::snprintf(record, sizeof record, "%s\t%04u\t%s\t%s\t%020d", algorithm.c_str(),
-                  sequence + 1, seed.c_str(), value.c_str(), 0);
+    // The mechanism's record: algorithm, count, seed, value and the lock's
+    // end (none).
+    char count[8];
+    std::snprintf(count, sizeof count, "%04u", sequence + 1);
+    const std::string record = algorithm + '\t' + count + '\t' + seed + '\t' + value + '\t' +
+                               std::string(20, '0');
     sasl_conn_t* conn = new_server();
     store_secret(conn, user, record);
     sasl_dispose(&conn);
@@ -516,7 +531,7 @@ int login(const std::vector<std::string>& args) {
     bool any = false;
     while ((c = std::getchar()) != EOF && c != '\n') {
         any = true;
-        if (response.size() < secretMax) response.push_back(static_cast<char>(c));
+        if (response.size() < lineMax) response.push_back(static_cast<char>(c));
     }
     if (!any && c == EOF) {
         sasl_dispose(&conn);
@@ -545,6 +560,9 @@ int main(int argc, char** argv) {
         fail("usage: otp_verifier FOLDER add|set-pass|challenge|login USER ...");
     }
     umask(077);
+    // The library sends what the plug-ins log without a connection to
+    // syslog, past the callback below; it never logs at LOG_EMERG.
+    setlogmask(LOG_MASK(LOG_EMERG));
     setup.folder = args[0];
     struct stat folder_status {};
     if (stat(setup.folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode)) {
@@ -555,6 +573,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
 
     write_openssl_config();
+    // No configuration file of the system: FOLDER holds none.
+    setenv("SASL_CONF_PATH", setup.folder.c_str(), 1);
     int result = sasl_server_init(global_callbacks, serviceName);
     if (result != SASL_OK) fail(std::string("no SASL server: ") + detail(nullptr, result));
     result = sasl_client_init(global_callbacks);

@@ -81,6 +81,17 @@ class Logins(unittest.TestCase):
                 self.assertFalse(v.login("alice", lambda _: ref.words(right)), "a replay")
                 self.assertEqual(v.challenge("alice"), f"otp-{algorithm} 498 ke1234 ext")
 
+    def test_the_highest_and_the_last_login_of_a_sequence(self):
+        for algorithm, sequence, seed in [("sha1", 9998, "abcdefghij123456"), ("md4", 1, "a")]:
+            with self.subTest(f"{algorithm} {sequence} {seed}"), Verifier() as v:
+                v.add_user("alice", SECRET, algorithm, sequence, seed)
+                self.assertEqual(v.challenge("alice"), f"otp-{algorithm} {sequence} {seed} ext")
+                response = ref.hex_form(value(algorithm, seed.encode(), SECRET, sequence))
+                self.assertTrue(v.login("alice", lambda _: response), v.last_error)
+                if sequence == 1:
+                    with self.assertRaisesRegex(VerifierError, "expired"):
+                        v.challenge("alice")
+
     def test_the_seed_is_shown_as_given_and_hashed_in_lower_case(self):
         with Verifier() as v:
             v.add_user("alice", SECRET, "md5", 99, "TeSt")
