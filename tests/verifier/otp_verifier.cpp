@@ -102,11 +102,11 @@
 
 namespace {
 
-constexpr const char* serviceName = "otp-verifier";
+constexpr const char *serviceName = "otp-verifier";
 // The server's name and realm; set-pass makes its seeds from its first two
 // letters.
-constexpr const char* serverName = "localhost";
-constexpr const char* secretProperty = "cmusaslsecretOTP";
+constexpr const char *serverName = "localhost";
+constexpr const char *secretProperty = "cmusaslsecretOTP";
 
 constexpr int statusAccepted = 0;
 constexpr int statusRefused = 1;
@@ -118,25 +118,24 @@ constexpr std::size_t lineMax = 1024;
 
 // Loads the legacy provider beside the default one: OpenSSL 3 keeps MD4
 // there.
-constexpr std::string_view opensslConfig =
-    "openssl_conf = openssl_init\n"
-    "\n"
-    "[openssl_init]\n"
-    "providers = provider_sect\n"
-    "\n"
-    "[provider_sect]\n"
-    "default = default_sect\n"
-    "legacy = legacy_sect\n"
-    "\n"
-    "[default_sect]\n"
-    "activate = 1\n"
-    "\n"
-    "[legacy_sect]\n"
-    "activate = 1\n";
+constexpr std::string_view opensslConfig = "openssl_conf = openssl_init\n"
+                                           "\n"
+                                           "[openssl_init]\n"
+                                           "providers = provider_sect\n"
+                                           "\n"
+                                           "[provider_sect]\n"
+                                           "default = default_sect\n"
+                                           "legacy = legacy_sect\n"
+                                           "\n"
+                                           "[default_sect]\n"
+                                           "activate = 1\n"
+                                           "\n"
+                                           "[legacy_sect]\n"
+                                           "activate = 1\n";
 
 struct Algorithm {
-    const char* name;
-    const char* rfc_value;  // "This is a test.", seed "TeSt", count 1
+    const char *name;
+    const char *rfcValue; // "This is a test.", seed "TeSt", count 1
 };
 
 constexpr std::array<Algorithm, 3> algorithms = {{
@@ -148,12 +147,12 @@ constexpr std::array<Algorithm, 3> algorithms = {{
 struct Setup {
     std::string folder;
     std::string sasldb;
-    std::string mda = "md5";  // the algorithm set-pass uses
+    std::string mda = "md5"; // the algorithm set-pass uses
 };
 
 Setup setup;
 
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void fail(const std::string &message) {
     std::cerr << "otp_verifier: " << message << '\n';
     std::exit(statusFailed);
 }
@@ -161,30 +160,34 @@ Setup setup;
 // sasl_callback_t keeps every procedure as int (*)(void).
 using CallbackProcedure = int (*)();
 
-template <typename Procedure>
-CallbackProcedure callback_procedure(Procedure* procedure) {
+template <typename Procedure> CallbackProcedure callback_procedure(Procedure *procedure) {
     return reinterpret_cast<CallbackProcedure>(reinterpret_cast<void (*)()>(procedure));
 }
 
-int get_option(void*, const char* plugin, const char* option, const char** result,
-               unsigned* len) {
+int get_option(void *, const char *plugin, const char *option, const char **result, unsigned *len) {
     std::string_view name = option;
-    const char* value = nullptr;
+    const char *value = nullptr;
     if (plugin == nullptr) {
-        if (name == "mech_list") value = "otp";
-        if (name == "auxprop_plugin") value = "sasldb";
-        if (name == "sasldb_path") value = setup.sasldb.c_str();
+        if (name == "mech_list")
+            value = "otp";
+        if (name == "auxprop_plugin")
+            value = "sasldb";
+        if (name == "sasldb_path")
+            value = setup.sasldb.c_str();
     } else if (std::string_view(plugin) == "OTP" && name == "otp_mda") {
         value = setup.mda.c_str();
     }
-    if (value == nullptr) return SASL_FAIL;
+    if (value == nullptr)
+        return SASL_FAIL;
     *result = value;
-    if (len != nullptr) *len = static_cast<unsigned>(std::strlen(value));
+    if (len != nullptr)
+        *len = static_cast<unsigned>(std::strlen(value));
     return SASL_OK;
 }
 
-int log_message(void*, int level, const char* message) {
-    if (level <= SASL_LOG_ERR) std::cerr << "otp_verifier: sasl: " << message << '\n';
+int log_message(void *, int level, const char *message) {
+    if (level <= SASL_LOG_ERR)
+        std::cerr << "otp_verifier: sasl: " << message << '\n';
     return SASL_OK;
 }
 
@@ -198,7 +201,8 @@ void write_openssl_config() {
     const std::string path = setup.folder + "/openssl.cnf";
     const std::string temporary = path + ".new";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot write " + temporary + ": " + std::strerror(errno));
+    if (fd < 0)
+        fail("cannot write " + temporary + ": " + std::strerror(errno));
     bool written = write(fd, opensslConfig.data(), opensslConfig.size()) ==
                    static_cast<ssize_t>(opensslConfig.size());
     written = close(fd) == 0 && written;
@@ -212,15 +216,15 @@ void write_openssl_config() {
 // The library keeps the last message any part of it set, which need not be
 // about the call that failed: clear it before a call whose failure is
 // reported.
-void clear_detail(sasl_conn_t* conn) {
+void clear_detail(sasl_conn_t *conn) {
     sasl_seterror(conn, SASL_NOLOG, "%s", "");
 }
 
 // "SASL(-13): authentication failure: MESSAGE" for the call's result and the
 // library's message.
-std::string detail(sasl_conn_t* conn, int result) {
-    std::string text = "SASL(" + std::to_string(result) +
-                       "): " + sasl_errstring(result, nullptr, nullptr);
+std::string detail(sasl_conn_t *conn, int result) {
+    std::string text =
+        "SASL(" + std::to_string(result) + "): " + sasl_errstring(result, nullptr, nullptr);
     // sasl_errdetail gives "SASL(CODE): TEXT: MESSAGE", where CODE and TEXT
     // may be of an earlier call; no TEXT holds ": ".
     std::string_view library = conn != nullptr ? sasl_errdetail(conn) : "";
@@ -239,30 +243,31 @@ std::string detail(sasl_conn_t* conn, int result) {
 
 struct ClientSecret {
     std::string user;
-    std::vector<unsigned char> storage;  // a sasl_secret_t
+    std::vector<unsigned char> storage; // a sasl_secret_t
 };
 
-int get_client_name(void* context, int, const char** result, unsigned* len) {
-    const auto* secret = static_cast<const ClientSecret*>(context);
+int get_client_name(void *context, int, const char **result, unsigned *len) {
+    const auto *secret = static_cast<const ClientSecret *>(context);
     *result = secret->user.c_str();
-    if (len != nullptr) *len = static_cast<unsigned>(secret->user.size());
+    if (len != nullptr)
+        *len = static_cast<unsigned>(secret->user.size());
     return SASL_OK;
 }
 
-int get_client_secret(sasl_conn_t*, void* context, int, sasl_secret_t** result) {
-    auto* secret = static_cast<ClientSecret*>(context);
-    *result = reinterpret_cast<sasl_secret_t*>(secret->storage.data());
+int get_client_secret(sasl_conn_t *, void *context, int, sasl_secret_t **result) {
+    auto *secret = static_cast<ClientSecret *>(context);
+    *result = reinterpret_cast<sasl_secret_t *>(secret->storage.data());
     return SASL_OK;
 }
 
 // The 8-byte value, as 16 lower-case hex digits, that the mechanism's client
 // computes for the challenge "otp-ALGORITHM SEQUENCE SEED ext", or "" with
 // the reason in *why.
-std::string client_value(const std::string& algorithm, unsigned sequence, const std::string& seed,
-                         const std::string& secret, std::string* why) {
+std::string client_value(const std::string &algorithm, unsigned sequence, const std::string &seed,
+                         const std::string &secret, std::string *why) {
     ClientSecret context{"someone", {}};
     context.storage.assign(sizeof(sasl_secret_t) + secret.size(), 0);
-    auto* stored = reinterpret_cast<sasl_secret_t*>(context.storage.data());
+    auto *stored = reinterpret_cast<sasl_secret_t *>(context.storage.data());
     stored->len = static_cast<unsigned long>(secret.size());
     std::memcpy(stored->data, secret.data(), secret.size());
 
@@ -272,12 +277,12 @@ std::string client_value(const std::string& algorithm, unsigned sequence, const 
         {SASL_CB_PASS, callback_procedure(&get_client_secret), &context},
         {SASL_CB_LIST_END, nullptr, nullptr},
     };
-    sasl_conn_t* conn = nullptr;
+    sasl_conn_t *conn = nullptr;
     int result = sasl_client_new(serviceName, serverName, nullptr, nullptr, callbacks, 0, &conn);
     std::string value;
-    const char* out = nullptr;
+    const char *out = nullptr;
     unsigned out_len = 0;
-    const char* mechanism = nullptr;
+    const char *mechanism = nullptr;
     if (result == SASL_OK) {
         result = sasl_client_start(conn, "OTP", nullptr, &out, &out_len, &mechanism);
     }
@@ -310,22 +315,23 @@ std::string client_value(const std::string& algorithm, unsigned sequence, const 
 // fail but reads past its buffers (MD4 without OpenSSL's legacy provider
 // ends in a segmentation fault).
 void check_digests() {
-    for (const Algorithm& algorithm : algorithms) {
+    for (const Algorithm &algorithm : algorithms) {
         const std::string name = algorithm.name;
         pid_t child = fork();
-        if (child < 0) fail(std::string("cannot fork: ") + std::strerror(errno));
+        if (child < 0)
+            fail(std::string("cannot fork: ") + std::strerror(errno));
         if (child == 0) {
             std::string why;
             std::string value = client_value(name, 1, "test", "This is a test.", &why);
             if (value.empty()) {
                 std::cerr << "otp_verifier: the OTP mechanism cannot compute " << name << ": "
                           << why << '\n';
-            } else if (value != algorithm.rfc_value) {
-                std::cerr << "otp_verifier: the OTP mechanism computes " << name << " wrongly: "
-                          << value << " where RFC 2289's example has " << algorithm.rfc_value
-                          << '\n';
+            } else if (value != algorithm.rfcValue) {
+                std::cerr << "otp_verifier: the OTP mechanism computes " << name
+                          << " wrongly: " << value << " where RFC 2289's example has "
+                          << algorithm.rfcValue << '\n';
             }
-            _exit(value == algorithm.rfc_value ? 0 : 1);
+            _exit(value == algorithm.rfcValue ? 0 : 1);
         }
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -344,19 +350,20 @@ void check_digests() {
 
 // --- the server ------------------------------------------------------------
 
-sasl_conn_t* new_server() {
-    sasl_conn_t* conn = nullptr;
-    int result = sasl_server_new(serviceName, serverName, nullptr, nullptr, nullptr, nullptr, 0,
-                                 &conn);
-    if (result != SASL_OK) fail("no server connection: " + detail(conn, result));
+sasl_conn_t *new_server() {
+    sasl_conn_t *conn = nullptr;
+    int result =
+        sasl_server_new(serviceName, serverName, nullptr, nullptr, nullptr, nullptr, 0, &conn);
+    if (result != SASL_OK)
+        fail("no server connection: " + detail(conn, result));
     return conn;
 }
 
 // Starts a login of user: the challenge, or a failure.
-std::string start_login(sasl_conn_t* conn, const std::string& user) {
+std::string start_login(sasl_conn_t *conn, const std::string &user) {
     // The client's first message: an empty authorization name, NUL, the user.
     std::string first = std::string(1, '\0') + user;
-    const char* out = nullptr;
+    const char *out = nullptr;
     unsigned out_len = 0;
     clear_detail(conn);
     int result = sasl_server_start(conn, "OTP", first.data(), static_cast<unsigned>(first.size()),
@@ -369,14 +376,15 @@ std::string start_login(sasl_conn_t* conn, const std::string& user) {
     return std::string(out, out_len);
 }
 
-void store_secret(sasl_conn_t* conn, const std::string& user, const std::string& record) {
+void store_secret(sasl_conn_t *conn, const std::string &user, const std::string &record) {
     if (sasl_auxprop_store(conn, nullptr, nullptr) != SASL_OK) {
         fail("no sasldb to store users in (is libsasl2-modules-db installed?)");
     }
-    const char* request[] = {secretProperty, nullptr};
-    struct propctx* properties = prop_new(0);
+    const char *request[] = {secretProperty, nullptr};
+    struct propctx *properties = prop_new(0);
     int result = properties != nullptr ? SASL_OK : SASL_NOMEM;
-    if (result == SASL_OK) result = prop_request(properties, request);
+    if (result == SASL_OK)
+        result = prop_request(properties, request);
     // Stored with its terminating NUL, as the mechanism stores it.
     if (result == SASL_OK) {
         result = prop_set(properties, secretProperty, record.c_str(),
@@ -387,27 +395,31 @@ void store_secret(sasl_conn_t* conn, const std::string& user, const std::string&
         result = sasl_auxprop_store(conn, properties, user.c_str());
     }
     prop_dispose(&properties);
-    if (result != SASL_OK) fail("cannot store " + user + ": " + detail(conn, result));
+    if (result != SASL_OK)
+        fail("cannot store " + user + ": " + detail(conn, result));
 }
 
 // --- arguments ---------------------------------------------------------------
 
-bool is_name(const std::string& text) {
-    if (text.empty() || text.size() > 64) return false;
+bool is_name(const std::string &text) {
+    if (text.empty() || text.size() > 64)
+        return false;
     for (unsigned char c : text) {
-        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-') return false;
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
+            return false;
     }
     return true;
 }
 
-std::string algorithm_argument(const std::string& text) {
-    for (const Algorithm& algorithm : algorithms) {
-        if (text == algorithm.name) return text;
+std::string algorithm_argument(const std::string &text) {
+    for (const Algorithm &algorithm : algorithms) {
+        if (text == algorithm.name)
+            return text;
     }
     fail("ALGORITHM must be md4, md5 or sha1, not '" + text + "'");
 }
 
-unsigned sequence_argument(const std::string& text) {
+unsigned sequence_argument(const std::string &text) {
     unsigned value = 0;
     bool digits = !text.empty() && text.size() <= 4;
     for (unsigned char c : text) {
@@ -420,23 +432,28 @@ unsigned sequence_argument(const std::string& text) {
     return value;
 }
 
-std::string seed_argument(const std::string& text) {
+std::string seed_argument(const std::string &text) {
     bool ok = !text.empty() && text.size() <= seedMax;
-    for (unsigned char c : text) ok = ok && std::isalnum(c);
-    if (!ok) fail("SEED must be 1 to 16 letters and digits, not '" + text + "'");
+    for (unsigned char c : text)
+        ok = ok && std::isalnum(c);
+    if (!ok)
+        fail("SEED must be 1 to 16 letters and digits, not '" + text + "'");
     return text;
 }
 
 // The first line of standard input, without its line end.
-std::string read_line(const char* what) {
+std::string read_line(const char *what) {
     std::string line;
     int c;
     while ((c = std::getchar()) != EOF && c != '\n') {
-        if (line.size() >= lineMax) fail(std::string(what) + " is too long");
+        if (line.size() >= lineMax)
+            fail(std::string(what) + " is too long");
         line.push_back(static_cast<char>(c));
     }
-    if (c == EOF && line.empty()) fail(std::string("no ") + what + " on standard input");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (c == EOF && line.empty())
+        fail(std::string("no ") + what + " on standard input");
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return line;
 }
 
@@ -448,21 +465,24 @@ std::string read_secret() {
     return secret;
 }
 
-void wipe(std::string& text) {
+void wipe(std::string &text) {
     explicit_bzero(text.data(), text.size());
 }
 
 std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
 // --- the commands ------------------------------------------------------------
 
-int add(const std::vector<std::string>& args) {
-    if (args.size() != 4) fail("usage: otp_verifier FOLDER add USER ALGORITHM SEQUENCE SEED");
-    const std::string& user = args[0];
-    if (!is_name(user)) fail("USER must be letters, digits, '.', '_' or '-'");
+int add(const std::vector<std::string> &args) {
+    if (args.size() != 4)
+        fail("usage: otp_verifier FOLDER add USER ALGORITHM SEQUENCE SEED");
+    const std::string &user = args[0];
+    if (!is_name(user))
+        fail("USER must be letters, digits, '.', '_' or '-'");
     const std::string algorithm = algorithm_argument(args[1]);
     const unsigned sequence = sequence_argument(args[2]);
     const std::string seed = seed_argument(args[3]);
@@ -474,42 +494,47 @@ int add(const std::vector<std::string>& args) {
     std::string why;
     std::string value = client_value(algorithm, sequence + 1, lower(seed), secret, &why);
     wipe(secret);
-    if (value.empty()) fail("cannot compute the stored value: " + why);
+    if (value.empty())
+        fail("cannot compute the stored value: " + why);
 
     // The mechanism's record: algorithm, count, seed, value and the lock's
     // end (none).
     char count[8];
     std::snprintf(count, sizeof count, "%04u", sequence + 1);
-    const std::string record = algorithm + '\t' + count + '\t' + seed + '\t' + value + '\t' +
-                               std::string(20, '0');
-    sasl_conn_t* conn = new_server();
+    const std::string record =
+        algorithm + '\t' + count + '\t' + seed + '\t' + value + '\t' + std::string(20, '0');
+    sasl_conn_t *conn = new_server();
     store_secret(conn, user, record);
     sasl_dispose(&conn);
     return statusAccepted;
 }
 
-int set_pass(const std::vector<std::string>& args) {
-    if (args.size() != 2) fail("usage: otp_verifier FOLDER set-pass USER ALGORITHM");
-    const std::string& user = args[0];
-    if (!is_name(user)) fail("USER must be letters, digits, '.', '_' or '-'");
+int set_pass(const std::vector<std::string> &args) {
+    if (args.size() != 2)
+        fail("usage: otp_verifier FOLDER set-pass USER ALGORITHM");
+    const std::string &user = args[0];
+    if (!is_name(user))
+        fail("USER must be letters, digits, '.', '_' or '-'");
     setup.mda = algorithm_argument(args[1]);
     std::string secret = read_secret();
     check_digests();
-    sasl_conn_t* conn = new_server();
+    sasl_conn_t *conn = new_server();
     // No clear copy of the secret beside the mechanism's value.
     clear_detail(conn);
-    int result = sasl_setpass(conn, user.c_str(), secret.data(),
-                              static_cast<unsigned>(secret.size()), nullptr, 0,
-                              SASL_SET_CREATE | SASL_SET_NOPLAIN);
+    int result =
+        sasl_setpass(conn, user.c_str(), secret.data(), static_cast<unsigned>(secret.size()),
+                     nullptr, 0, SASL_SET_CREATE | SASL_SET_NOPLAIN);
     wipe(secret);
-    if (result != SASL_OK) fail("cannot set the secret of " + user + ": " + detail(conn, result));
+    if (result != SASL_OK)
+        fail("cannot set the secret of " + user + ": " + detail(conn, result));
     sasl_dispose(&conn);
     return statusAccepted;
 }
 
-int challenge(const std::vector<std::string>& args) {
-    if (args.size() != 1) fail("usage: otp_verifier FOLDER challenge USER");
-    sasl_conn_t* conn = new_server();
+int challenge(const std::vector<std::string> &args) {
+    if (args.size() != 1)
+        fail("usage: otp_verifier FOLDER challenge USER");
+    sasl_conn_t *conn = new_server();
     std::string text = start_login(conn, args[0]);
     // Ending the login unanswered releases the lock and keeps the sequence.
     sasl_dispose(&conn);
@@ -517,9 +542,10 @@ int challenge(const std::vector<std::string>& args) {
     return statusAccepted;
 }
 
-int login(const std::vector<std::string>& args) {
-    if (args.size() != 1) fail("usage: otp_verifier FOLDER login USER");
-    sasl_conn_t* conn = new_server();
+int login(const std::vector<std::string> &args) {
+    if (args.size() != 1)
+        fail("usage: otp_verifier FOLDER login USER");
+    sasl_conn_t *conn = new_server();
     std::string text = start_login(conn, args[0]);
     std::cout << text << std::endl;
     if (!std::cout) {
@@ -531,14 +557,16 @@ int login(const std::vector<std::string>& args) {
     bool any = false;
     while ((c = std::getchar()) != EOF && c != '\n') {
         any = true;
-        if (response.size() < lineMax) response.push_back(static_cast<char>(c));
+        if (response.size() < lineMax)
+            response.push_back(static_cast<char>(c));
     }
     if (!any && c == EOF) {
         sasl_dispose(&conn);
         fail("no response on standard input");
     }
-    if (!response.empty() && response.back() == '\r') response.pop_back();
-    const char* out = nullptr;
+    if (!response.empty() && response.back() == '\r')
+        response.pop_back();
+    const char *out = nullptr;
     unsigned out_len = 0;
     clear_detail(conn);
     int result = sasl_server_step(conn, response.data(), static_cast<unsigned>(response.size()),
@@ -552,9 +580,9 @@ int login(const std::vector<std::string>& args) {
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.size() < 2) {
         fail("usage: otp_verifier FOLDER add|set-pass|challenge|login USER ...");
@@ -576,9 +604,11 @@ int main(int argc, char** argv) {
     // No configuration file of the system: FOLDER holds none.
     setenv("SASL_CONF_PATH", setup.folder.c_str(), 1);
     int result = sasl_server_init(global_callbacks, serviceName);
-    if (result != SASL_OK) fail(std::string("no SASL server: ") + detail(nullptr, result));
+    if (result != SASL_OK)
+        fail(std::string("no SASL server: ") + detail(nullptr, result));
     result = sasl_client_init(global_callbacks);
-    if (result != SASL_OK) fail(std::string("no SASL client: ") + detail(nullptr, result));
+    if (result != SASL_OK)
+        fail(std::string("no SASL client: ") + detail(nullptr, result));
 
     int status = statusFailed;
     if (command == "add") {

@@ -90,8 +90,10 @@ class Verifier:
 
     def login(self, user, respond):
         """One login of user: respond(challenge) gives the response (str or
-        bytes) to the challenge the server prints. True when the mechanism
-        accepts it, False when it refuses (its reason in last_error)."""
+        bytes; its first line counts, so a program's output will do) to the
+        challenge the server prints. True when the mechanism accepts it,
+        False when it refuses (its reason in last_error). When respond
+        raises, the login ends unanswered, which uses up nothing."""
         self.last_challenge = None
         self.last_error = ""
         process = subprocess.Popen(self._command("login", user), stdin=subprocess.PIPE,

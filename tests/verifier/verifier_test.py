@@ -64,10 +64,11 @@ class Logins(unittest.TestCase):
             with self.subTest(algorithm), Verifier() as v:
                 v.add_user("alice", SECRET, algorithm, 499, "ke1234")
                 right = value(algorithm, b"ke1234", SECRET, 499)
+                following = value(algorithm, b"ke1234", SECRET, 498)
                 wrong = [
                     ("one word changed", one_word_changed(right)),
                     ("one hex digit changed", one_digit_changed(right)),
-                    ("the next login's response", ref.words(value(algorithm, b"ke1234", SECRET, 498))),
+                    ("the next login's response", ref.words(following)),
                     ("the right value in the other form's prefix", "word:" + ref.hex_form(right)),
                     ("five words", " ".join(ref.words(right).split()[:5])),
                 ]
@@ -96,15 +97,17 @@ class Logins(unittest.TestCase):
         with Verifier() as v:
             v.add_user("alice", SECRET, "md5", 99, "TeSt")
             self.assertEqual(v.challenge("alice"), "otp-md5 99 TeSt ext")
-            self.assertFalse(v.login("alice", lambda _: ref.words(value("md5", b"TeSt", SECRET, 99))))
+            as_shown = ref.words(value("md5", b"TeSt", SECRET, 99))
+            self.assertFalse(v.login("alice", lambda _: as_shown))
             # RFC 2289's example: "otp-md5 99 TeSt" gives BAIL TUFT BITS ...
-            self.assertTrue(v.login("alice", lambda _: ref.words(value("md5", b"test", SECRET, 99))),
-                            v.last_error)
+            lowered = ref.words(value("md5", b"test", SECRET, 99))
+            self.assertTrue(v.login("alice", lambda _: lowered), v.last_error)
 
 
 class Renewals(unittest.TestCase):
     def test_a_renewal_moves_to_the_new_secret(self):
-        cases = [(algorithm, algorithm, kind) for algorithm in ALGORITHMS for kind in ("word", "hex")]
+        cases = [(algorithm, algorithm, kind)
+                 for algorithm in ALGORITHMS for kind in ("word", "hex")]
         cases.append(("md5", "sha1", "word"))  # a renewal may change the algorithm
         for old, new, kind in cases:
             with self.subTest(f"{old} to {new}, init-{kind}"), Verifier() as v:
