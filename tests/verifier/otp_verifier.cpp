@@ -46,7 +46,8 @@
 // - Seeds: a challenge shows the stored seed as stored. The mechanism's
 //   client lower-cases the seed of a challenge before hashing, and a renewal
 //   stores its new seed lower-cased; set-pass hashes the seed it makes from
-//   the server's name as it is (here "lo" and four digits, so lower-case).
+//   the server's name as it is (read only: here the seed is "lo" and four
+//   digits, lower-case anyway).
 //   add stores SEED as given, for the challenge, with the value of the
 //   lower-cased seed, as a client computes it.
 // - Responses: six words of the standard dictionary, in any letter case,
@@ -76,7 +77,7 @@
 //   program exits on its own. A process killed between challenge and
 //   response leaves the lock: a later login waits ten seconds, then fails
 //   ("simultaneous OTP authentications not permitted"). A response more than
-//   five minutes after its challenge is refused.
+//   five minutes after its challenge is refused (read, not tried).
 // - Digests come from OpenSSL. Without the legacy provider the mechanism's
 //   MD4 does not fail but reads past its buffers (a segmentation fault).
 
