@@ -54,7 +54,7 @@ def _fold(algorithm, data):
 def value(algorithm, seed, secret, sequence, raw=False):
     """The 8-byte value of seed and secret (bytes) after sequence steps.
     Every byte loses its eighth bit first, as S/KEY-style servers do, unless
-    raw: then the bytes are hashed as given, as Cyrus SASL and Heimdal do."""
+    raw: then the bytes are hashed as given, as Cyrus SASL does."""
     data = seed + secret
     v = _fold(algorithm, data if raw else bytes(b & 0x7F for b in data))
     for _ in range(sequence):
