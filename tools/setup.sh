@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
     clang libclang-rt-dev
     xvfb xauth xdotool xclip openbox x11-xkb-utils procps
+    libsasl2-2 libsasl2-dev libsasl2-modules-otp libsasl2-modules-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 """RFC 2289 one-time passwords written again from the RFC, for checking the
-program's output: MD4 by hand (RFC 1320), MD5 and SHA-1 from hashlib."""
+program's output: MD4 by hand (RFC 1320), MD5 and SHA-1 from hashlib; and
+RFC 2243's extended and renewal responses."""
 
 import hashlib
 import pathlib
@@ -50,9 +51,12 @@ def _fold(algorithm, data):
     return bytes(digest[i] ^ digest[i + 8] for i in range(8))
 
 
-def value(algorithm, seed, secret, sequence):
-    """The 8-byte value of seed and secret (bytes) after sequence steps."""
-    v = _fold(algorithm, bytes(b & 0x7F for b in seed + secret))
+def value(algorithm, seed, secret, sequence, raw=False):
+    """The 8-byte value of seed and secret (bytes) after sequence steps.
+    Every byte loses its eighth bit first, as S/KEY-style servers do, unless
+    raw: then the bytes are hashed as given, as Cyrus SASL does."""
+    data = seed + secret
+    v = _fold(algorithm, data if raw else bytes(b & 0x7F for b in data))
     for _ in range(sequence):
         v = _fold(algorithm, v)
     return v
@@ -68,3 +72,19 @@ def words(v):
 def hex_form(v):
     text = v.hex().upper()
     return " ".join(text[i:i + 4] for i in range(0, 16, 4))
+
+
+def form(kind, v):
+    """v as six words (kind "word") or hex (kind "hex")."""
+    return words(v) if kind == "word" else hex_form(v)
+
+
+def extended(kind, v):
+    """RFC 2243's extended response: "word:SIX WORDS" or "hex:HEX"."""
+    return f"{kind}:{form(kind, v)}"
+
+
+def init_response(kind, current, parameters, new):
+    """RFC 2243's renewal: the response to the current challenge, the new
+    sequence's "ALGORITHM COUNT SEED" and the new secret's value for it."""
+    return f"init-{kind}:{form(kind, current)}:{parameters}:{form(kind, new)}"
