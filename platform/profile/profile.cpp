@@ -3,6 +3,7 @@
 
 #include "platform/api/pmshapi.h"
 
+#include "base/handle_table.h"
 #include "base/write_all.h"
 #include "platform/profile/profile_format.h"
 #include "platform/profile/system_calls.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,22 +46,15 @@ struct OpenProfile {
     bool readOnly = false; // opened for reading: writes fail, close writes nothing
 };
 
-// The open profiles. Handles are never given out twice, so a stale one
-// finds nothing; they start where no other kind of handle does.
+// The open profiles; their handles start where no other kind of handle does.
 struct Registry {
     std::mutex lock;
-    std::map<HINI, std::unique_ptr<OpenProfile>> open;
-    HINI next = 0x00050001;
+    base::HandleTable<HINI, OpenProfile> open{0x00050001};
 };
 
 Registry &registry() {
     static Registry instance;
     return instance;
-}
-
-OpenProfile *findOpen(Registry &profiles, HINI handle) {
-    const auto found = profiles.open.find(handle);
-    return found == profiles.open.end() ? nullptr : found->second.get();
 }
 
 // ------------------------------------------------------------ files
@@ -416,7 +409,7 @@ void reportNotSaved(const std::string &path, const std::string &reason) {
 BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    OpenProfile *profile = findOpen(profiles, handle);
+    OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr || profile->readOnly) {
         return FALSE;
     }
@@ -479,12 +472,7 @@ HINI openProfile(HAB hab, PCSZ fileName, bool forReading) {
 
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    if (profiles.next == NULLHANDLE) { // every handle has been used
-        return NULLHANDLE;
-    }
-    const HINI handle = profiles.next++;
-    profiles.open.emplace(handle, std::move(profile));
-    return handle;
+    return profiles.open.add(std::move(profile));
 }
 
 } // namespace
@@ -502,12 +490,10 @@ BOOL PrfCloseProfile(HINI handle) {
     {
         Registry &profiles = registry();
         const std::lock_guard guard(profiles.lock);
-        const auto found = profiles.open.find(handle);
-        if (found == profiles.open.end()) {
+        profile = profiles.open.remove(handle);
+        if (profile == nullptr) {
             return FALSE;
         }
-        profile = std::move(found->second);
-        profiles.open.erase(found);
         if (!profile->changed) {
             return TRUE;
         }
@@ -526,7 +512,7 @@ BOOL PrfQueryProfileData(HINI handle, PCSZ app, PCSZ key, PVOID buffer, PULONG s
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     const Bytes *value = profile == nullptr ? nullptr : profile->contents.find(app, key);
     if (value == nullptr || value->size() > *size) {
         return FALSE;
@@ -542,7 +528,7 @@ BOOL PrfQueryProfileSize(HINI handle, PCSZ app, PCSZ key, PULONG size) {
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr) {
         return FALSE;
     }
@@ -558,7 +544,7 @@ ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ defaultText, P
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr) {
         return 0;
     }

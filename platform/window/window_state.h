@@ -6,11 +6,11 @@
 // nothing here is locked.
 #pragma once
 
+#include "base/handle_table.h"
 #include "base/secret_buffer.h"
 #include "base/secure_wipe.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
-#include "platform/window/handles.h"
 
 #include <cstddef>
 #include <deque>
@@ -61,9 +61,9 @@ struct Window {
 };
 
 struct Core {
-    HandleTable<Anchor> anchors{0x00010001};
-    HandleTable<Queue> queues{0x00020001};
-    HandleTable<Window> windows{0x00100001};
+    base::HandleTable<HAB, Anchor> anchors{0x00010001};
+    base::HandleTable<HMQ, Queue> queues{0x00020001};
+    base::HandleTable<HWND, Window> windows{0x00100001};
     Backend *backend = nullptr; // the open backend, from the first need of the desktop on
     HWND active = NULLHANDLE;   // the active frame
 };
