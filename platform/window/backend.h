@@ -177,11 +177,9 @@ class Backend {
     virtual bool clipboardText(std::string &text) = 0;
 };
 
-// The backend that WinInitialize uses: defined by whichever backend library
-// the executable links (headless or Qt). Tests may install another with
-// setBackend before WinInitialize.
+// The backend that the window system opens when it first needs the
+// desktop: defined by whichever backend library the executable links
+// (headless or Qt). Tests may install another (backend_testing.h).
 Backend *defaultBackend();
-void setBackend(Backend *backend);
-Backend *currentBackend();
 
 } // namespace platform

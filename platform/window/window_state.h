@@ -70,6 +70,9 @@ struct Core {
 
 Core &core();
 
+// The backend to open: the one a test installed, else the default.
+Backend *currentBackend();
+
 // Opens the display backend unless it is open already: the first message
 // queue or clipboard of the program needs it, a program that only reads
 // its profile never does. False when no display can be opened.

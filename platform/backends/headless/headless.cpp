@@ -3,7 +3,7 @@
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
 #include "platform/window/placement.h"
-#include "platform/window/shared_memory.h"
+#include "platform/window/shared_memory_testing.h"
 #include "platform/window/window_state.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_secret_field.h"
+#include "platform/window/backend_testing.h"
 #include "resources/otpdlg2.h"
 
 #include <QtCore/QTimer>

@@ -6,6 +6,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_secret_field.h"
+#include "platform/window/backend_testing.h"
 #include "qt_test_support.h"
 #include "resources/otpdlg2.h"
 
