@@ -127,7 +127,7 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     frame->queue = queue;
     frame->windowClass = WC_FRAME;
     frame->style = spec.style;
-    frame->text = spec.title;
+    frame->text.assign(spec.title);
     frame->rect = spec.rect;
     frame->enabled = (spec.style & WS_DISABLED) == 0;
     frame->procedure = procedure != nullptr ? procedure : WinDefDlgProc;
@@ -158,15 +158,14 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
             control->textLimit = ENTRYFIELD_DEFAULT_LIMIT;
         }
         if (item.windowClass == WC_ENTRYFIELD && (item.style & ES_UNREADABLE) != 0) {
-            control->secret = std::make_unique<base::SecretBuffer>();
+            control->text = base::FieldText::secret();
         }
         storeText(*control, item.text);
         const HWND child = core().windows.add(std::move(control));
         const Window &made = *findWindow(child);
         findWindow(handle)->controls.push_back(child);
-        // Either kind of text is kept terminated.
         core().backend->createControl(child, ControlInfo{handle, made.windowClass, made.style,
-                                                         made.id, textOf(made).data(), made.rect,
+                                                         made.id, made.text.c_str(), made.rect,
                                                          made.textLimit, item.icon});
     }
     return handle;

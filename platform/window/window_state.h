@@ -6,9 +6,8 @@
 // nothing here is locked.
 #pragma once
 
+#include "base/field_text.h"
 #include "base/handle_table.h"
-#include "base/secret_buffer.h"
-#include "base/secure_wipe.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
 
@@ -41,9 +40,7 @@ struct Window {
     ULONG windowClass = 0;
     ULONG style = 0;
     LONG id = 0;
-    std::string text; // a frame's title, a control's text
-    // An ES_UNREADABLE entry field's text, in place of text.
-    std::unique_ptr<base::SecretBuffer> secret;
+    base::FieldText text; // a frame's title, a control's text; a secret in an ES_UNREADABLE field
     Rect rect{}; // frame: desktop pixels; control: pixels within its frame
     bool visible = false;
     bool enabled = true;
@@ -105,16 +102,13 @@ void destroyQueueWindows(HMQ queue);
 // Where a frame is now, as the desktop answers; the core holds that from
 // then on. The position the core holds when the desktop does not answer.
 POINTL framePosition(HWND frame);
-// A window's text, wherever it is kept.
-std::string_view textOf(const Window &window);
-// The bytes an entry field's text may reach: its limit, within the secret
-// buffer's capacity for an unreadable field.
+// The bytes an entry field's text may reach: its limit, within what its
+// text can hold.
 std::size_t limitOf(const Window &field);
 
 // Keeps text as the window's own, up to its first zero byte and, for an
-// entry field, cut to its limit on a character; an unreadable field keeps
-// it in its secret buffer only. True when less than text was kept. text
-// must not be the window's own.
+// entry field, cut to its limit on a character. True when less than text
+// was kept. text must not be the window's own.
 bool storeText(Window &window, std::string_view text);
 
 // Changes of a window's state, told to the backend.
@@ -124,9 +118,6 @@ void setEnabled(HWND window, bool enabled);
 void setVisible(HWND window, bool visible);
 void setFocus(HWND control, FocusReason reason);
 void activate(HWND frame);
-
-// Cuts text to limit bytes, never inside a UTF-8 character.
-void cutToLimit(std::string &text, std::size_t limit);
 
 bool isCheckable(const Window &window);
 

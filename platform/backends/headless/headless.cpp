@@ -87,14 +87,10 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
         if (shown == windows_.end()) {
             unshown.append(key);
             sink().textEdited(control, unshown);
-        } else if (base::SecretBuffer *secret = shown->second.secret.get()) {
-            if (!secret->insert(secret->size(), key)) {
-                break; // full
-            }
-            sink().textEdited(control, secret->view());
+        } else if (shown->second.text.append(key)) {
+            sink().textEdited(control, shown->second.text.view());
         } else {
-            const std::string typed = shown->second.text.append(key);
-            sink().textEdited(control, typed);
+            break; // full
         }
     }
     base::secure_wipe(unshown);
@@ -102,10 +98,7 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
 
 void HeadlessBackend::clear(HWND control) {
     if (auto shown = windows_.find(control); shown != windows_.end()) {
-        base::secure_wipe(shown->second.text);
-        if (shown->second.secret != nullptr) {
-            shown->second.secret->clear();
-        }
+        shown->second.text.clear();
     }
     sink().textEdited(control, {});
 }
@@ -198,10 +191,10 @@ std::string HeadlessBackend::text(HWND window) const {
     if (shown == nullptr) {
         return {};
     }
-    if (shown->secret != nullptr) {
-        return std::string(base::utf8_count(shown->secret->view()), '*');
+    if (shown->text.isSecret()) {
+        return std::string(base::utf8_count(shown->text.view()), '*');
     }
-    return shown->text;
+    return std::string(shown->text.view());
 }
 
 int HeadlessBackend::checkState(HWND control) const {
@@ -348,7 +341,7 @@ void HeadlessBackend::createFrame(HWND frame, const FrameInfo &info) {
     shown.dialogId = info.dialogId;
     shown.windowClass = WC_FRAME;
     shown.style = info.style;
-    shown.text = info.title != nullptr ? info.title : "";
+    shown.text.assign(info.title != nullptr ? info.title : "");
     shown.rect = info.rect;
     shown.owner = info.owner;
     shown.modal = info.modal;
@@ -368,11 +361,9 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
     shown.id = info.id;
     const std::string_view text = info.text != nullptr ? info.text : "";
     if (info.windowClass == WC_ENTRYFIELD && (info.style & ES_UNREADABLE) != 0) {
-        shown.secret = std::make_unique<base::SecretBuffer>();
-        shown.secret->assign(text);
-    } else {
-        shown.text = text;
+        shown.text = base::FieldText::secret();
     }
+    shown.text.assign(text);
     shown.rect = info.rect;
     shown.visible = (info.style & WS_VISIBLE) != 0;
     shown.enabled = (info.style & WS_DISABLED) == 0;
@@ -381,10 +372,7 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
 }
 
 void HeadlessBackend::destroyWindow(HWND window) {
-    if (auto shown = windows_.find(window); shown != windows_.end()) {
-        base::secure_wipe(shown->second.text);
-        windows_.erase(shown);
-    }
+    windows_.erase(window);
     if (focus_ == window) {
         focus_ = NULLHANDLE;
     }
@@ -459,12 +447,7 @@ void HeadlessBackend::setWindowText(HWND window, std::string_view text) {
     if (shown == windows_.end()) {
         return;
     }
-    if (shown->second.secret != nullptr) {
-        shown->second.secret->assign(text);
-    } else {
-        base::secure_wipe(shown->second.text);
-        shown->second.text = text;
-    }
+    shown->second.text.assign(text);
 }
 
 void HeadlessBackend::setCheckState(HWND control, int state) {

@@ -19,7 +19,7 @@
 // program's loop instead of hanging.
 #pragma once
 
-#include "base/secret_buffer.h"
+#include "base/field_text.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
 
@@ -168,9 +168,7 @@ class HeadlessBackend final : public Backend {
         ULONG windowClass = 0;
         ULONG style = 0;
         LONG id = 0;
-        std::string text;
-        // An ES_UNREADABLE field's text, in place of text.
-        std::unique_ptr<base::SecretBuffer> secret;
+        base::FieldText text; // an ES_UNREADABLE field's a secret
         Rect rect{};
         bool visible = false;
         bool enabled = true;
