@@ -279,9 +279,9 @@ Descriptor createTemporary(const std::string &folder, const std::string &name,
                            std::string &temporary) {
     for (int slot = 0; slot < temporarySlots; ++slot) {
         temporary = temporaryName(folder, name, slot);
-        Descriptor file(systemCalls.open(temporary.c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                               0600));
+        Descriptor file(
+            systemCalls.open(temporary.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
         if (!file && errno == EEXIST) {
             continue; // another save's
         }
@@ -367,7 +367,8 @@ std::string saveFile(const std::string &path, std::string_view text) {
         return describeError(errno);
     }
     // Closed only after the rename: the lock guards the new file till then.
-    if (!base::write_all(file.get(), text, systemCalls.write) || systemCalls.fsync(file.get()) != 0 ||
+    if (!base::write_all(file.get(), text, systemCalls.write) ||
+        systemCalls.fsync(file.get()) != 0 ||
         systemCalls.rename(temporary.c_str(), target->c_str()) != 0) {
         const int error = errno;
         if (sameFile(file.get(), temporary)) {

@@ -2,6 +2,7 @@
 // dialog units become pixels (in toPixels alone), the frame and its
 // controls are created, WM_INITDLG is sent, the frame is shown. WinLoadDlg
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
+#include "platform/window/style_facts.h"
 #include "platform/window/window_state.h"
 
 #include <algorithm>
@@ -121,6 +122,9 @@ DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, cons
     return spec;
 }
 
+// Makes the frame and its controls in the core, then on the desktop: the
+// dialog is whole in the core before the backend hears of any of it, and
+// one that cannot be made (no handle left) never reaches the desktop.
 HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure, bool modal) {
     auto frame = std::make_unique<Window>();
     frame->isFrame = true;
@@ -135,14 +139,11 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     frame->dialogId = spec.id;
     frame->modal = modal;
     const HWND handle = core().windows.add(std::move(frame));
+    if (handle == NULLHANDLE) {
+        return NULLHANDLE;
+    }
     Window &created = *findWindow(handle);
     created.frame = handle;
-    core().backend->createFrame(handle,
-                                FrameInfo{owner, created.text.c_str(), created.rect, spec.style,
-                                          spec.frameFlags, modal, spec.id, spec.placement});
-    if (!created.enabled) {
-        core().backend->enableWindow(handle, false);
-    }
 
     for (const ControlSpec &item : spec.controls) {
         auto control = std::make_unique<Window>();
@@ -162,11 +163,29 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
         }
         storeText(*control, item.text);
         const HWND child = core().windows.add(std::move(control));
+        if (child == NULLHANDLE) {
+            for (const HWND made : created.controls) {
+                core().windows.remove(made);
+            }
+            core().windows.remove(handle);
+            return NULLHANDLE;
+        }
+        created.controls.push_back(child);
+    }
+
+    core().backend->createFrame(handle, FrameInfo{owner, created.text.c_str(), created.rect,
+                                                  frame_facts(spec.style, spec.frameFlags, modal),
+                                                  spec.id, spec.placement});
+    if (!created.enabled) {
+        core().backend->enableWindow(handle, false);
+    }
+    for (std::size_t i = 0; i < created.controls.size(); ++i) {
+        const HWND child = created.controls[i];
         const Window &made = *findWindow(child);
-        findWindow(handle)->controls.push_back(child);
-        core().backend->createControl(child, ControlInfo{handle, made.windowClass, made.style,
-                                                         made.id, made.text.c_str(), made.rect,
-                                                         made.textLimit, item.icon});
+        core().backend->createControl(
+            child,
+            ControlInfo{handle, control_facts(made.windowClass, made.style), made.id,
+                        made.text.c_str(), made.rect, made.textLimit, spec.controls[i].icon});
     }
     return handle;
 }
@@ -224,6 +243,9 @@ HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
         readTemplate(*dialog, core().backend->fontMetrics(), core().backend->desktopRect());
     placeOver(spec, ownerHandle);
     const HWND frame = createDialog(spec, anchor->queue, ownerHandle, procedure, modal);
+    if (frame == NULLHANDLE) {
+        return NULLHANDLE;
+    }
 
     const HWND focus = firstTabStop(*findWindow(frame));
     const MRESULT handled = WinSendMsg(frame, WM_INITDLG, MPFROMLONG(focus), createParams);

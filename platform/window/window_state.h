@@ -41,7 +41,7 @@ struct Window {
     ULONG style = 0;
     LONG id = 0;
     base::FieldText text; // a frame's title, a control's text; a secret in an ES_UNREADABLE field
-    Rect rect{}; // frame: desktop pixels; control: pixels within its frame
+    Rect rect{};          // frame: desktop pixels; control: pixels within its frame
     bool visible = false;
     bool enabled = true;
     int check = 0;       // buttons
@@ -129,9 +129,6 @@ bool acceptsInput(HWND window);
 // The procedure of a control class: buttons and entry fields answer their
 // messages here.
 MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
-
-// The core's side of the backend interface: what the user did.
-InputSink &coreInput();
 
 // Clipboard and shared memory, taken down with the last anchor block.
 void clipboardAnchorEnded(HAB anchor);

@@ -4,7 +4,6 @@
 #include "base/utf8.h"
 #include "platform/window/placement.h"
 #include "platform/window/shared_memory_testing.h"
-#include "platform/window/window_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +117,10 @@ void HeadlessBackend::focus(HWND control) {
 }
 
 void HeadlessBackend::pressSpace() {
-    if (const Shown *shown = find(focus_); shown != nullptr && shown->windowClass == WC_BUTTON) {
+    if (const Shown *shown = find(focus_);
+        shown != nullptr &&
+        (shown->kind == ControlKind::pushButton || shown->kind == ControlKind::checkBox ||
+         shown->kind == ControlKind::radioButton)) {
         sink().clicked(focus_);
     }
 }
@@ -339,13 +341,11 @@ void HeadlessBackend::createFrame(HWND frame, const FrameInfo &info) {
     shown.isFrame = true;
     shown.frame = frame;
     shown.dialogId = info.dialogId;
-    shown.windowClass = WC_FRAME;
-    shown.style = info.style;
     shown.text.assign(info.title != nullptr ? info.title : "");
     shown.rect = info.rect;
     shown.owner = info.owner;
-    shown.modal = info.modal;
-    shown.titleBar = (info.frameFlags & FCF_TITLEBAR) != 0 ? titleBarHeight : 0;
+    shown.modal = info.facts.modal;
+    shown.titleBar = info.facts.titled ? titleBarHeight : 0;
     shown.placement = info.placement;
     windows_[frame] = std::move(shown);
 }
@@ -356,17 +356,15 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
     if (const Shown *frame = find(info.frame)) {
         shown.dialogId = frame->dialogId;
     }
-    shown.windowClass = info.windowClass;
-    shown.style = info.style;
+    shown.kind = info.facts.kind;
     shown.id = info.id;
-    const std::string_view text = info.text != nullptr ? info.text : "";
-    if (info.windowClass == WC_ENTRYFIELD && (info.style & ES_UNREADABLE) != 0) {
+    if (info.facts.secret) {
         shown.text = base::FieldText::secret();
     }
-    shown.text.assign(text);
+    shown.text.assign(info.text != nullptr ? info.text : "");
     shown.rect = info.rect;
-    shown.visible = (info.style & WS_VISIBLE) != 0;
-    shown.enabled = (info.style & WS_DISABLED) == 0;
+    shown.visible = info.facts.visible;
+    shown.enabled = info.facts.enabled;
     shown.textLimit = info.textLimit;
     windows_[control] = std::move(shown);
 }

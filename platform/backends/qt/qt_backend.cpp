@@ -6,7 +6,6 @@
 #include "platform/backends/qt/qt_secret_field.h"
 #include "platform/backends/qt/qt_start.h"
 #include "platform/window/placement.h"
-#include "platform/window/window_state.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -472,25 +471,25 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
         return;
     }
     const bool owned = info.owner != NULLHANDLE && d.frames.count(info.owner) != 0;
+    const FrameFacts &facts = info.facts;
     Qt::WindowFlags flags = Qt::CustomizeWindowHint;
-    flags |= owned || (info.frameFlags & FCF_TASKLIST) == 0 ? Qt::Dialog : Qt::Window;
-    if ((info.frameFlags & FCF_TITLEBAR) != 0) {
+    flags |= owned || !facts.taskListEntry ? Qt::Dialog : Qt::Window;
+    if (facts.titled) {
         flags |= Qt::WindowTitleHint;
     }
-    if ((info.frameFlags & FCF_SYSMENU) != 0) {
+    if (facts.closable) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    if ((info.frameFlags & FCF_MINBUTTON) != 0) {
+    if (facts.minimisable) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
-    // A frame keeps its template's size, so there is nothing to maximise,
-    // whatever FCF_MAXBUTTON asks.
+    // A frame keeps its template's size, so there is nothing to maximise.
 
     auto *widget = new QWidget(nullptr, flags);
     widget->setWindowTitle(qt::titleText(info.title != nullptr ? info.title : ""));
     // Controls are placed in pixels: the frame keeps the template's size.
     widget->setFixedSize(info.rect.cx, info.rect.cy);
-    if (info.modal || (info.style & FS_SYSMODAL) != 0) {
+    if (facts.modal || facts.systemModal) {
         widget->setWindowModality(Qt::ApplicationModal);
     }
     if (owned) {
@@ -507,7 +506,7 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     made.position = POINTL{info.rect.x, info.rect.y};
     made.asked = made.position;
     made.placement = info.placement;
-    made.titled = (info.frameFlags & FCF_TITLEBAR) != 0;
+    made.titled = facts.titled;
     d.place(made);
 }
 

@@ -120,10 +120,10 @@ int renameFile(const char *from, const char *to) {
 
 void interruptNextSave(SaveStep step, Interruption how, std::size_t written) {
     armed = Armed{step, how, written};
-    systemCalls = step == SaveStep::none
-                      ? systemOwnCalls
-                      : platform::profile::SystemCalls{openFile, writeFile, flushFile, renameFile,
-                                                       lockFile};
+    systemCalls =
+        step == SaveStep::none
+            ? systemOwnCalls
+            : platform::profile::SystemCalls{openFile, writeFile, flushFile, renameFile, lockFile};
 }
 
 } // namespace profile_test

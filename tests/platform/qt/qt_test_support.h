@@ -6,6 +6,7 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/window/style_facts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
@@ -134,19 +135,24 @@ class QtBackendTest : public ::testing::Test {
     HWND makeFrame(HWND handle, HWND owner, bool modal, const char *title,
                    platform::Rect rect = {FRAME_X, FRAME_Y, FRAME_CX, FRAME_CY}) {
         backend.createFrame(
-            handle, platform::FrameInfo{owner, title, rect, WS_VISIBLE | FS_DLGBORDER,
-                                        FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, modal, 1});
+            handle, platform::FrameInfo{
+                        owner, title, rect,
+                        platform::frame_facts(WS_VISIBLE | FS_DLGBORDER,
+                                              FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, modal),
+                        1});
         return handle;
     }
 
-    // Controls get handles one after the other, in template order.
+    // Controls get handles one after the other, in template order, and
+    // the facts that the core decides from a template's class and style.
     HWND addControl(ULONG windowClass, ULONG style, const char *text, platform::Rect rect,
                     HWND in = FRAME, const ICONRESOURCE *icon = nullptr) {
         const HWND handle = nextControl++;
-        backend.createControl(handle,
-                              platform::ControlInfo{in, windowClass, style | WS_VISIBLE,
-                                                    static_cast<LONG>(handle & 0xFFFF), text, rect,
-                                                    ENTRYFIELD_DEFAULT_LIMIT, icon});
+        backend.createControl(
+            handle,
+            platform::ControlInfo{in, platform::control_facts(windowClass, style | WS_VISIBLE),
+                                  static_cast<LONG>(handle & 0xFFFF), text, rect,
+                                  ENTRYFIELD_DEFAULT_LIMIT, icon});
         return handle;
     }
 
