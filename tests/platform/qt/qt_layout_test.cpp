@@ -211,7 +211,7 @@ TEST(QtLayout, EveryTextShowsWholeInEachStyleAtScaleOneAndTwo) {
             const HWND about =
                 WinLoadDlg(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr);
             for (const HWND dialog : {main, about}) {
-                QWidget *frame = desktop.backend.widget(dialog);
+                QWidget *frame = widget_of(desktop.backend, dialog);
                 ASSERT_NE(frame, nullptr);
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
                 SCOPED_TRACE(frame->windowTitle().toStdString());
@@ -256,7 +256,7 @@ class QtPlacement : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(dialog)));
         QCoreApplication::processEvents();
     }
-    QWidget *frame(HWND dialog) { return desktop.backend.widget(dialog); }
+    QWidget *frame(HWND dialog) { return widget_of(desktop.backend, dialog); }
 
     // Where the core says a frame is, and where Qt has it, in desktop pixels.
     std::vector<LONG> reported(HWND dialog) {

@@ -6,6 +6,7 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/backends/qt/qt_backend_testing.h"
 #include "platform/window/style_facts.h"
 
 #include <QtCore/QCoreApplication>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace test {
+
+using platform::qt::testing::widget_of;
 
 // Sets (or, with nullptr, unsets) a variable for the life of the object.
 class ScopedVariable {
@@ -156,9 +159,9 @@ class QtBackendTest : public ::testing::Test {
         return handle;
     }
 
-    QWidget *widget(HWND window) { return backend.widget(window); }
+    QWidget *widget(HWND window) { return widget_of(backend, window); }
     template <typename T> T *widgetAs(HWND window) {
-        T *found = qobject_cast<T *>(backend.widget(window));
+        T *found = qobject_cast<T *>(widget_of(backend, window));
         EXPECT_NE(found, nullptr) << "window " << window << " is no "
                                   << T::staticMetaObject.className();
         return found;
