@@ -41,11 +41,12 @@ QT_FOLDERS = {"platform/backends/qt"}
 
 # Headers that only the files of their own folder include: the state of
 # the window-system core, which backends never see (they get what they
-# need through backend.h), its shared memory blocks, and the system calls
-# of the profile facility.
+# need through backend.h), its shared memory blocks, and the profile
+# facility's file format and system calls (the program has pmshapi.h).
 PRIVATE_HEADERS = {
     "platform/window/window_state.h": "platform/window",
     "platform/window/shared_memory.h": "platform/window",
+    "platform/profile/profile_format.h": "platform/profile",
     "platform/profile/system_calls.h": "platform/profile",
 }
 

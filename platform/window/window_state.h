@@ -1,6 +1,6 @@
 // The window system's own state, shared by the pieces of the core: anchor
 // blocks, message queues and windows in their handle tables. Internal to
-// the platform; the program sees only pmwin.h.
+// the core: the program sees only pmwin.h, a backend only backend.h.
 //
 // The window system serves one thread at a time (the program has one);
 // nothing here is locked.
