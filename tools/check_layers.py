@@ -40,6 +40,23 @@ LAYERS["app"].append("cli")
 # Folders whose files may include Qt's headers.
 QT_FOLDERS = {"platform/backends/qt"}
 
+# Headers that only the files of their own folder include: the state of
+# the window-system core, which backends never see (they get what they
+# need through backend.h), its shared memory blocks, and the profile
+# facility's file format and system calls (the program has pmshapi.h).
+PRIVATE_HEADERS = {
+    "platform/window/window_state.h": "platform/window",
+    "platform/window/shared_memory.h": "platform/window",
+    "platform/profile/profile_format.h": "platform/profile",
+    "platform/profile/system_calls.h": "platform/profile",
+}
+
+# A testing header NAME_testing.h declares seams for tests. In the
+# program's folders only the files beside it that define them (NAME.cpp,
+# NAME_testing.cpp) include it, and the folders of the tests' own drivers.
+TESTING_SUFFIX = "_testing.h"
+TEST_DRIVERS = {"platform/backends/headless"}
+
 SOURCE_SUFFIXES = {".cpp", ".h", ".xpm"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Qt[A-Za-z]*/|^Q[A-Z]")
@@ -77,12 +94,27 @@ def check_file(root, path):
         if target not in allowed:
             faults.append(f"{where}: {folder}/ may include only "
                           f"{', '.join(f + '/' for f in [folder, *LAYERS[folder]])}")
+        elif header in PRIVATE_HEADERS and folder != PRIVATE_HEADERS[header]:
+            faults.append(f"{where}: private to {PRIVATE_HEADERS[header]}/")
+        elif header.endswith(TESTING_SUFFIX) and not may_include_testing(path, header):
+            stem = header[:-len(TESTING_SUFFIX)]
+            faults.append(f"{where}: a testing header, for tests and {stem}.cpp")
     return faults
+
+
+def may_include_testing(path, header):
+    """Whether path may include the testing header: it defines what the
+    header declares, or it is one of the tests' drivers."""
+    stem = header[:-len(TESTING_SUFFIX)]
+    own = path.rsplit(".", 1)[0]
+    return own in (stem, stem + "_testing") or folder_of(path) in TEST_DRIVERS
 
 
 def check_tree(root):
     """The number of files checked and the faults found, in file order."""
-    faults = []
+    # A private header that moved would leave its rule guarding nothing.
+    faults = [f"{header}: a private header that is not there"
+              for header in sorted(PRIVATE_HEADERS) if not (root / header).is_file()]
     files = 0
     tops = sorted({folder.split("/")[0] for folder in LAYERS})
     for top in tops:

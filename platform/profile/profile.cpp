@@ -2,15 +2,16 @@
 // and written back at close, atomically, when something changed.
 
 #include "platform/api/pmshapi.h"
+
+#include "base/handle_table.h"
+#include "base/write_all.h"
 #include "platform/profile/profile_format.h"
-#include "platform/profile/profile_testing.h"
+#include "platform/profile/system_calls.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,8 +27,17 @@
 namespace platform::profile {
 namespace {
 
-using testing::Interruption;
-using testing::SaveStep;
+// open with its mode always given (it reads it only when it creates).
+int openFile(const char *path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+} // namespace
+
+const SystemCalls systemOwnCalls{openFile, ::write, ::fsync, ::rename, ::flock};
+SystemCalls systemCalls{openFile, ::write, ::fsync, ::rename, ::flock};
+
+namespace {
 
 struct OpenProfile {
     std::string path;
@@ -36,50 +46,15 @@ struct OpenProfile {
     bool readOnly = false; // opened for reading: writes fail, close writes nothing
 };
 
-struct SaveFault {
-    SaveStep step = SaveStep::none;
-    Interruption how = Interruption::fail;
-    std::size_t written = 0;
-};
-
-// The open profiles. Handles are never given out twice, so a stale one
-// finds nothing; they start where no other kind of handle does.
+// The open profiles; their handles start where no other kind of handle does.
 struct Registry {
     std::mutex lock;
-    std::map<HINI, std::unique_ptr<OpenProfile>> open;
-    HINI next = 0x00050001;
-    SaveFault fault;
+    base::HandleTable<HINI, OpenProfile> open{0x00050001};
 };
 
 Registry &registry() {
     static Registry instance;
     return instance;
-}
-
-OpenProfile *findOpen(Registry &profiles, HINI handle) {
-    const auto found = profiles.open.find(handle);
-    return found == profiles.open.end() ? nullptr : found->second.get();
-}
-
-// True when the fault makes this step fail (errno set); stops or kills the
-// process where it asks for that. A fault strikes once.
-bool strikes(SaveFault &fault, SaveStep step) {
-    if (fault.step != step) {
-        return false;
-    }
-    fault.step = SaveStep::none;
-    switch (fault.how) {
-    case Interruption::kill:
-        std::raise(SIGKILL);
-        break;
-    case Interruption::stop:
-        std::raise(SIGSTOP);
-        return false;
-    case Interruption::fail:
-        break;
-    }
-    errno = step == SaveStep::createTemporary || step == SaveStep::write ? ENOSPC : EIO;
-    return true;
 }
 
 // ------------------------------------------------------------ files
@@ -236,7 +211,8 @@ enum class ReadResult { read, missing, failed };
 ReadResult readFile(const std::string &path, std::string &text) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like everything else that is not a regular file.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor file(
+        systemCalls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!file) {
         return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
     }
@@ -269,7 +245,8 @@ CreateResult createEmptyFile(const std::string &path) {
     if (!protection(folderOf(path), "folder").empty()) {
         return CreateResult::failed;
     }
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
+    Descriptor file(
+        systemCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
     if (!file) {
         return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
     }
@@ -299,15 +276,12 @@ std::string temporaryName(const std::string &folder, const std::string &name, in
 // clean-up may remove it in the moment before the lock: then the next name
 // is taken. On a file system without locks it is used unlocked.
 Descriptor createTemporary(const std::string &folder, const std::string &name,
-                           std::string &temporary, SaveFault &fault) {
-    if (strikes(fault, SaveStep::createTemporary)) {
-        return Descriptor(-1);
-    }
+                           std::string &temporary) {
     for (int slot = 0; slot < temporarySlots; ++slot) {
         temporary = temporaryName(folder, name, slot);
-        Descriptor file(::open(temporary.c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                               0600));
+        Descriptor file(
+            systemCalls.open(temporary.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
         if (!file && errno == EEXIST) {
             continue; // another save's
         }
@@ -319,7 +293,7 @@ Descriptor createTemporary(const std::string &folder, const std::string &name,
             errno = error;
             return Descriptor(-1);
         }
-        if (strikes(fault, SaveStep::lock) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (systemCalls.flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK) {
                 return file;
             }
@@ -350,10 +324,12 @@ void removeLeftovers(const std::string &path) {
         if (::lstat(leftover.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
         }
-        Descriptor file(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Descriptor file(
+            systemCalls.open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
         if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
             status.st_uid != ::geteuid() || status.st_nlink != 1 ||
-            (status.st_mode & 07777) != 0600 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            (status.st_mode & 07777) != 0600 ||
+            systemCalls.flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
         // Locked by us, and still under that name: no save can rename it.
@@ -363,31 +339,9 @@ void removeLeftovers(const std::string &path) {
     }
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// writeAll, with the fault's write failure after its first bytes.
-bool writeText(int fd, std::string_view text, SaveFault &fault) {
-    const std::size_t first =
-        fault.step == SaveStep::write ? std::min(fault.written, text.size()) : 0;
-    return writeAll(fd, text.substr(0, first)) && !strikes(fault, SaveStep::write) &&
-           writeAll(fd, text.substr(first));
-}
-
 bool syncFolder(const std::string &folder) {
-    Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return handle && ::fsync(handle.get()) == 0;
+    Descriptor handle(systemCalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    return handle && systemCalls.fsync(handle.get()) == 0;
 }
 
 // Replaces the file that path leads to with text: a new file beside it,
@@ -395,7 +349,7 @@ bool syncFolder(const std::string &folder) {
 // moment leaves the old file or the new one. A protected file or folder is
 // left alone; on any failure before the rename the new file is removed and
 // the old one is untouched. Gives why it failed, or an empty text.
-std::string saveFile(const std::string &path, std::string_view text, SaveFault fault) {
+std::string saveFile(const std::string &path, std::string_view text) {
     const std::optional<std::string> target = followLinks(path);
     if (!target) {
         return describeError(errno);
@@ -408,14 +362,14 @@ std::string saveFile(const std::string &path, std::string_view text, SaveFault f
         return why;
     }
     std::string temporary;
-    Descriptor file = createTemporary(folder, nameOf(*target), temporary, fault);
+    Descriptor file = createTemporary(folder, nameOf(*target), temporary);
     if (!file) {
         return describeError(errno);
     }
     // Closed only after the rename: the lock guards the new file till then.
-    if (!writeText(file.get(), text, fault) || strikes(fault, SaveStep::flush) ||
-        ::fsync(file.get()) != 0 || strikes(fault, SaveStep::rename) ||
-        ::rename(temporary.c_str(), target->c_str()) != 0) {
+    if (!base::write_all(file.get(), text, systemCalls.write) ||
+        systemCalls.fsync(file.get()) != 0 ||
+        systemCalls.rename(temporary.c_str(), target->c_str()) != 0) {
         const int error = errno;
         if (sameFile(file.get(), temporary)) {
             ::unlink(temporary.c_str());
@@ -424,7 +378,7 @@ std::string saveFile(const std::string &path, std::string_view text, SaveFault f
     }
     file.close();
     // The rename itself lasts only once the folder is on disk.
-    if (strikes(fault, SaveStep::syncFolder) || !syncFolder(folder)) {
+    if (!syncFolder(folder)) {
         return describeError(errno);
     }
     return {};
@@ -448,7 +402,7 @@ void reportNotSaved(const std::string &path, const std::string &reason) {
         }
     }
     line += ": " + reason + '\n';
-    writeAll(STDERR_FILENO, line);
+    base::write_all(STDERR_FILENO, line, systemCalls.write);
 }
 
 // ------------------------------------------------------------ values
@@ -456,7 +410,7 @@ void reportNotSaved(const std::string &path, const std::string &reason) {
 BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    OpenProfile *profile = findOpen(profiles, handle);
+    OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr || profile->readOnly) {
         return FALSE;
     }
@@ -474,12 +428,6 @@ BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
 }
 
 } // namespace
-
-void testing::interruptNextSave(SaveStep step, Interruption how, std::size_t written) {
-    Registry &profiles = registry();
-    const std::lock_guard guard(profiles.lock);
-    profiles.fault = {step, how, written};
-}
 
 } // namespace platform::profile
 
@@ -525,12 +473,7 @@ HINI openProfile(HAB hab, PCSZ fileName, bool forReading) {
 
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    if (profiles.next == NULLHANDLE) { // every handle has been used
-        return NULLHANDLE;
-    }
-    const HINI handle = profiles.next++;
-    profiles.open.emplace(handle, std::move(profile));
-    return handle;
+    return profiles.open.add(std::move(profile));
 }
 
 } // namespace
@@ -545,22 +488,18 @@ HINI PrfOpenProfileForReading(HAB hab, PCSZ fileName) {
 
 BOOL PrfCloseProfile(HINI handle) {
     std::unique_ptr<OpenProfile> profile;
-    SaveFault fault;
     {
         Registry &profiles = registry();
         const std::lock_guard guard(profiles.lock);
-        const auto found = profiles.open.find(handle);
-        if (found == profiles.open.end()) {
+        profile = profiles.open.remove(handle);
+        if (profile == nullptr) {
             return FALSE;
         }
-        profile = std::move(found->second);
-        profiles.open.erase(found);
         if (!profile->changed) {
             return TRUE;
         }
-        fault = std::exchange(profiles.fault, {});
     }
-    const std::string failure = saveFile(profile->path, formatProfile(profile->contents), fault);
+    const std::string failure = saveFile(profile->path, formatProfile(profile->contents));
     if (!failure.empty()) {
         reportNotSaved(profile->path, failure);
         return FALSE;
@@ -574,7 +513,7 @@ BOOL PrfQueryProfileData(HINI handle, PCSZ app, PCSZ key, PVOID buffer, PULONG s
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     const Bytes *value = profile == nullptr ? nullptr : profile->contents.find(app, key);
     if (value == nullptr || value->size() > *size) {
         return FALSE;
@@ -590,7 +529,7 @@ BOOL PrfQueryProfileSize(HINI handle, PCSZ app, PCSZ key, PULONG size) {
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr) {
         return FALSE;
     }
@@ -606,7 +545,7 @@ ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ defaultText, P
     }
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
-    const OpenProfile *profile = findOpen(profiles, handle);
+    const OpenProfile *profile = profiles.open.find(handle);
     if (profile == nullptr) {
         return 0;
     }

@@ -1,4 +1,5 @@
-// A profile in memory and its text form on disk.
+// A profile in memory and its text form on disk. Internal to the profile
+// facility: the program sees only pmshapi.h.
 //
 // The file holds one "[application]" line per application, each followed by
 // one "key=value" line per key, in the order they were first written. A

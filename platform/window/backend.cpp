@@ -1,4 +1,5 @@
-#include "platform/window/backend.h"
+#include "platform/window/backend_testing.h"
+#include "platform/window/window_state.h"
 
 namespace platform {
 namespace {

@@ -53,28 +53,80 @@ enum class Placement {
     Inside,
 };
 
+// What a backend is told of a window is what the core decided of it, not
+// the template's bits: the core reads the class and style bits once
+// (style_facts.h) and hands over facts, which a backend shows as its
+// desktop does. Facts that relate one control to others join them here.
+
+// What the core decided of a new frame.
+struct FrameFacts {
+    bool titled = false;        // a title bar, which shows the title
+    bool closable = false;      // a system menu with Close, and a close button
+    bool minimisable = false;   // a minimise button; no frame can be maximised (its size is fixed)
+    bool taskListEntry = false; // an entry of its own in the desktop's task list
+    bool modal = false;         // run by WinDlgBox: blocks its owner while it lives
+    bool systemModal = false;   // blocks every other frame of the program while it shows
+};
+
 // What the core tells a backend about a new frame (a dialog's window).
 struct FrameInfo {
     HWND owner; // frame of the owner, or 0 for the desktop
     const char *title;
-    Rect rect;        // outer frame rectangle in desktop pixels
-    ULONG style;      // WS_* and FS_* bits of the template
-    ULONG frameFlags; // FCF_* bits of the template
-    bool modal;       // run by WinDlgBox: blocks its owner while it lives
-    ULONG dialogId;   // the template it was made from
+    Rect rect; // outer frame rectangle in desktop pixels
+    FrameFacts facts;
+    ULONG dialogId; // the template it was made from
     Placement placement = Placement::Reachable;
+};
+
+// The kinds of control. A control of a class or kind that the core does
+// not know is `other`: it shows nothing and takes no input.
+enum class ControlKind {
+    pushButton,
+    checkBox,
+    radioButton,
+    entryField,
+    staticText,
+    groupBox,
+    icon,
+    other,
+};
+
+enum class HorizontalAlignment { left, centre, right };
+enum class VerticalAlignment { top, centre, bottom };
+
+// What the core decided of a new control. The facts of one kind are left
+// at their defaults for the others.
+struct ControlFacts {
+    ControlKind kind = ControlKind::other;
+    bool visible = false; // shown (on screen once its frame shows)
+    bool enabled = true;  // takes input
+    // Tab and Shift+Tab stop here. Any control that can take the focus
+    // takes it from a click, whether a tab stop or not.
+    bool tabStop = false;
+    // Push buttons: the button that Enter presses where no push button has
+    // the focus (the core presses it; the desktop may draw it as such).
+    bool defaultButton = false;
+    // Entry fields.
+    bool readOnly = false; // the user cannot change the text
+    // The text is a secret: shown as placeholders only, kept in a
+    // base::SecretBuffer of the backend's and nowhere else, and never
+    // offered to the desktop (no copy, cut, drag, undo or input method).
+    bool secret = false;
+    bool margin = false; // a frame around the text, outside its rectangle
+    // Static texts: where the text lies within the control's rectangle.
+    HorizontalAlignment horizontal = HorizontalAlignment::left;
+    VerticalAlignment vertical = VerticalAlignment::top;
 };
 
 // What the core tells a backend about a new control of a frame.
 struct ControlInfo {
     HWND frame;
-    ULONG windowClass; // WC_BUTTON, WC_STATIC, WC_ENTRYFIELD
-    ULONG style;
+    ControlFacts facts;
     LONG id;
     const char *text;         // initial text (UTF-8 bytes)
     Rect rect;                // pixels relative to the frame's client area, lower-left origin
     ULONG textLimit;          // entry fields: bytes that typing may reach
-    const ICONRESOURCE *icon; // SS_ICON statics: the icon, else null
+    const ICONRESOURCE *icon; // icons: the icon, or null
 };
 
 // The keys of a dialog. A backend reports the arrow keys only while a
@@ -132,9 +184,8 @@ class Backend {
     // placement says and reports the place through frameMoved when it
     // differs from the one asked for (on a real desktop also later, once the
     // window manager has framed the window and its title bar is known). A new
-    // control starts shown and enabled as its WS_VISIBLE and WS_DISABLED
-    // bits say (on screen once its frame shows), unchecked. A frame is
-    // destroyed after its controls.
+    // control starts shown and enabled as its facts say (on screen once its
+    // frame shows), unchecked. A frame is destroyed after its controls.
     virtual void createFrame(HWND frame, const FrameInfo &info) = 0;
     virtual void createControl(HWND control, const ControlInfo &info) = 0;
     virtual void destroyWindow(HWND window) = 0;
@@ -148,8 +199,8 @@ class Backend {
     // frame the backend does not know. A desktop that cannot place windows
     // answers where the frame was last put.
     virtual std::optional<POINTL> framePosition(HWND frame) const = 0;
-    // The text a window shows, read during the call only: an ES_UNREADABLE
-    // field keeps it in a base::SecretBuffer of its own, and nowhere else.
+    // The text a window shows, read during the call only: a secret field
+    // keeps it in a base::SecretBuffer of its own, and nowhere else.
     virtual void setWindowText(HWND window, std::string_view text) = 0;
     virtual void setCheckState(HWND control, int state) = 0;
     // An entry field's text limit changed (EM_SETTEXTLIMIT).
@@ -177,11 +228,15 @@ class Backend {
     virtual bool clipboardText(std::string &text) = 0;
 };
 
-// The backend that WinInitialize uses: defined by whichever backend library
-// the executable links (headless or Qt). Tests may install another with
-// setBackend before WinInitialize.
+// The core's side of the interface, the sink that waitForInput is given.
+// A backend that reports input outside waitForInput (the headless desktop,
+// where a test acting as the user reaches the window system at once)
+// reports it here.
+InputSink &coreInput();
+
+// The backend that the window system opens when it first needs the
+// desktop: defined by whichever backend library the executable links
+// (headless or Qt). Tests may install another (backend_testing.h).
 Backend *defaultBackend();
-void setBackend(Backend *backend);
-Backend *currentBackend();
 
 } // namespace platform

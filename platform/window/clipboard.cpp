@@ -2,6 +2,7 @@
 // clipboard. The core keeps who has it open, the blocks it took (one per
 // format), the copies of its text that it handed out while open, and the
 // atom table that names the formats other than text.
+#include "base/secure_wipe.h"
 #include "platform/window/shared_memory.h"
 #include "platform/window/window_state.h"
 

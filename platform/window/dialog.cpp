@@ -2,6 +2,7 @@
 // dialog units become pixels (in toPixels alone), the frame and its
 // controls are created, WM_INITDLG is sent, the frame is shown. WinLoadDlg
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
+#include "platform/window/style_facts.h"
 #include "platform/window/window_state.h"
 
 #include <algorithm>
@@ -121,13 +122,16 @@ DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, cons
     return spec;
 }
 
+// Makes the frame and its controls in the core, then on the desktop: the
+// dialog is whole in the core before the backend hears of any of it, and
+// one that cannot be made (no handle left) never reaches the desktop.
 HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure, bool modal) {
     auto frame = std::make_unique<Window>();
     frame->isFrame = true;
     frame->queue = queue;
     frame->windowClass = WC_FRAME;
     frame->style = spec.style;
-    frame->text = spec.title;
+    frame->text.assign(spec.title);
     frame->rect = spec.rect;
     frame->enabled = (spec.style & WS_DISABLED) == 0;
     frame->procedure = procedure != nullptr ? procedure : WinDefDlgProc;
@@ -135,14 +139,11 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     frame->dialogId = spec.id;
     frame->modal = modal;
     const HWND handle = core().windows.add(std::move(frame));
+    if (handle == NULLHANDLE) {
+        return NULLHANDLE;
+    }
     Window &created = *findWindow(handle);
     created.frame = handle;
-    core().backend->createFrame(handle,
-                                FrameInfo{owner, created.text.c_str(), created.rect, spec.style,
-                                          spec.frameFlags, modal, spec.id, spec.placement});
-    if (!created.enabled) {
-        core().backend->enableWindow(handle, false);
-    }
 
     for (const ControlSpec &item : spec.controls) {
         auto control = std::make_unique<Window>();
@@ -158,16 +159,33 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
             control->textLimit = ENTRYFIELD_DEFAULT_LIMIT;
         }
         if (item.windowClass == WC_ENTRYFIELD && (item.style & ES_UNREADABLE) != 0) {
-            control->secret = std::make_unique<base::SecretBuffer>();
+            control->text = base::FieldText::secret();
         }
         storeText(*control, item.text);
         const HWND child = core().windows.add(std::move(control));
+        if (child == NULLHANDLE) {
+            for (const HWND made : created.controls) {
+                core().windows.remove(made);
+            }
+            core().windows.remove(handle);
+            return NULLHANDLE;
+        }
+        created.controls.push_back(child);
+    }
+
+    core().backend->createFrame(handle, FrameInfo{owner, created.text.c_str(), created.rect,
+                                                  frame_facts(spec.style, spec.frameFlags, modal),
+                                                  spec.id, spec.placement});
+    if (!created.enabled) {
+        core().backend->enableWindow(handle, false);
+    }
+    for (std::size_t i = 0; i < created.controls.size(); ++i) {
+        const HWND child = created.controls[i];
         const Window &made = *findWindow(child);
-        findWindow(handle)->controls.push_back(child);
-        // Either kind of text is kept terminated.
-        core().backend->createControl(child, ControlInfo{handle, made.windowClass, made.style,
-                                                         made.id, textOf(made).data(), made.rect,
-                                                         made.textLimit, item.icon});
+        core().backend->createControl(
+            child,
+            ControlInfo{handle, control_facts(made.windowClass, made.style), made.id,
+                        made.text.c_str(), made.rect, made.textLimit, spec.controls[i].icon});
     }
     return handle;
 }
@@ -225,6 +243,9 @@ HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
         readTemplate(*dialog, core().backend->fontMetrics(), core().backend->desktopRect());
     placeOver(spec, ownerHandle);
     const HWND frame = createDialog(spec, anchor->queue, ownerHandle, procedure, modal);
+    if (frame == NULLHANDLE) {
+        return NULLHANDLE;
+    }
 
     const HWND focus = firstTabStop(*findWindow(frame));
     const MRESULT handled = WinSendMsg(frame, WM_INITDLG, MPFROMLONG(focus), createParams);

@@ -1,5 +1,7 @@
 #include "platform/window/shared_memory.h"
 
+#include "platform/window/shared_memory_testing.h"
+
 #include "platform/api/doscalls.h"
 
 #include <cstdlib>
@@ -21,8 +23,6 @@ struct Block {
 
 struct Blocks {
     std::map<const void *, Block> live;
-    bool failing = false;      // an allocation is to fail
-    std::size_t successes = 0; // after this many more have succeeded
 };
 
 Blocks &blocks() {
@@ -34,6 +34,12 @@ constexpr ULONG accessFlags = PAG_READ | PAG_WRITE | PAG_EXECUTE;
 constexpr ULONG knownFlags = accessFlags | PAG_COMMIT | OBJ_TILE | OBJ_GETTABLE | OBJ_GIVEABLE;
 
 } // namespace
+
+void *systemAllocate(std::size_t count, std::size_t size) {
+    return std::calloc(count, size);
+}
+
+AllocateCall allocateBytes = systemAllocate;
 
 std::size_t untakenSize(const void *base) {
     const auto found = blocks().live.find(base);
@@ -59,16 +65,6 @@ std::size_t liveBlocks() {
     return blocks().live.size();
 }
 
-void failNextAllocation(bool fail) {
-    blocks().failing = fail;
-    blocks().successes = 0;
-}
-
-void failAllocationAfter(std::size_t successes) {
-    blocks().failing = true;
-    blocks().successes = successes;
-}
-
 } // namespace platform::shared_memory
 
 using namespace platform::shared_memory;
@@ -81,16 +77,9 @@ APIRET DosAllocSharedMem(PVOID *base, PCSZ name, ULONG size, ULONG flags) {
         return ERROR_INVALID_PARAMETER;
     }
     *base = nullptr;
-    if (blocks().failing) {
-        if (blocks().successes == 0) {
-            blocks().failing = false;
-            return ERROR_NOT_ENOUGH_MEMORY;
-        }
-        --blocks().successes;
-    }
     // Always committed and zero-filled, as committed pages are; calloc
     // leaves untouched pages to the system instead of writing them.
-    std::unique_ptr<void, FreeBytes> bytes(std::calloc(size, 1));
+    std::unique_ptr<void, FreeBytes> bytes(allocateBytes(size, 1));
     if (bytes == nullptr) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

@@ -1,6 +1,6 @@
 // The core's view of the blocks that DosAllocSharedMem gives out: the
 // clipboard takes blocks over, and whatever is left is released when the
-// program leaves the window system.
+// program leaves the window system. Internal to the core.
 #pragma once
 
 #include "platform/api/os2def.h"
@@ -17,12 +17,12 @@ void take(const void *base);
 void release(const void *base);
 // Releases every block, taken or not.
 void releaseAll();
-// How many blocks are live, taken or not (for tests).
-std::size_t liveBlocks();
-// Whether the next DosAllocSharedMem with valid arguments fails with
-// ERROR_NOT_ENOUGH_MEMORY (a seam for tests).
-void failNextAllocation(bool fail);
-// The allocation after the next `successes` ones fails that way.
-void failAllocationAfter(std::size_t successes);
+
+// The call that gets a block's bytes, zero-filled, or null when there is
+// no memory: the system's own (calloc), unless a test put a call of its
+// own in its place to make allocations fail.
+using AllocateCall = void *(*)(std::size_t count, std::size_t size);
+void *systemAllocate(std::size_t count, std::size_t size);
+extern AllocateCall allocateBytes;
 
 } // namespace platform::shared_memory

@@ -28,20 +28,8 @@ Window *frameOf(HWND window) {
     return found == nullptr ? nullptr : findWindow(found->frame);
 }
 
-void cutToLimit(std::string &text, std::size_t limit) {
-    const std::size_t end = base::utf8_fit(text, limit);
-    std::fill(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\0');
-    text.resize(end);
-}
-
-std::string_view textOf(const Window &window) {
-    return window.secret != nullptr ? window.secret->view() : std::string_view(window.text);
-}
-
 std::size_t limitOf(const Window &field) {
-    return field.secret != nullptr
-               ? std::min<std::size_t>(field.textLimit, base::SecretBuffer::capacity)
-               : field.textLimit;
+    return std::min<std::size_t>(field.textLimit, field.text.capacity());
 }
 
 bool isCheckable(const Window &window) {
@@ -70,12 +58,7 @@ bool storeText(Window &window, std::string_view text) {
     if (!window.isFrame && window.windowClass == WC_ENTRYFIELD) {
         kept = kept.substr(0, base::utf8_fit(kept, limitOf(window)));
     }
-    if (window.secret != nullptr) {
-        window.secret->assign(kept);
-    } else {
-        base::secure_wipe(window.text);
-        window.text.assign(kept);
-    }
+    window.text.assign(kept);
     return kept.size() != text.size();
 }
 
@@ -85,7 +68,7 @@ void setText(HWND window, std::string_view text) {
         return;
     }
     storeText(*target, text);
-    core().backend->setWindowText(window, textOf(*target));
+    core().backend->setWindowText(window, target->text.view());
 }
 
 void setCheck(HWND control, int state) {
@@ -164,7 +147,6 @@ bool destroyWindow(HWND window) {
                 frame->focus = NULLHANDLE;
             }
         }
-        base::secure_wipe(target->text);
         core().windows.remove(window);
         core().backend->destroyWindow(window);
         return true;
@@ -237,15 +219,8 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
         }
         target->textLimit = SHORT1FROMMP(mp1);
         core().backend->setTextLimit(control, target->textLimit);
-        const std::size_t size = textOf(*target).size();
-        const std::size_t kept = base::utf8_fit(textOf(*target), limitOf(*target));
-        if (kept < size) {
-            if (target->secret != nullptr) {
-                target->secret->erase(kept, size - kept);
-            } else {
-                cutToLimit(target->text, kept);
-            }
-            core().backend->setWindowText(control, textOf(*target));
+        if (target->text.cutTo(limitOf(*target))) {
+            core().backend->setWindowText(control, target->text.view());
         }
         return MRFROMLONG(TRUE);
     }
@@ -300,7 +275,7 @@ LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer) {
     if (target == nullptr || size <= 0 || buffer == nullptr) {
         return 0;
     }
-    const std::string_view text = textOf(*target);
+    const std::string_view text = target->text.view();
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';

@@ -180,12 +180,12 @@ class CoreInput final : public InputSink {
         }
         if (window->windowClass != WC_ENTRYFIELD || (window->style & ES_READONLY) != 0 ||
             !acceptsInput(control)) {
-            core().backend->setWindowText(control, textOf(*window));
+            core().backend->setWindowText(control, window->text.view());
             return;
         }
         // The field shows what the user did unless the text was cut.
         if (storeText(*window, text)) {
-            core().backend->setWindowText(control, textOf(*window));
+            core().backend->setWindowText(control, window->text.view());
         }
     }
 

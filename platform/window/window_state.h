@@ -1,16 +1,15 @@
 // The window system's own state, shared by the pieces of the core: anchor
 // blocks, message queues and windows in their handle tables. Internal to
-// the platform; the program sees only pmwin.h.
+// the core: the program sees only pmwin.h, a backend only backend.h.
 //
 // The window system serves one thread at a time (the program has one);
 // nothing here is locked.
 #pragma once
 
-#include "base/secret_buffer.h"
-#include "base/secure_wipe.h"
+#include "base/field_text.h"
+#include "base/handle_table.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
-#include "platform/window/handles.h"
 
 #include <cstddef>
 #include <deque>
@@ -41,10 +40,8 @@ struct Window {
     ULONG windowClass = 0;
     ULONG style = 0;
     LONG id = 0;
-    std::string text; // a frame's title, a control's text
-    // An ES_UNREADABLE entry field's text, in place of text.
-    std::unique_ptr<base::SecretBuffer> secret;
-    Rect rect{}; // frame: desktop pixels; control: pixels within its frame
+    base::FieldText text; // a frame's title, a control's text; a secret in an ES_UNREADABLE field
+    Rect rect{};          // frame: desktop pixels; control: pixels within its frame
     bool visible = false;
     bool enabled = true;
     int check = 0;       // buttons
@@ -61,14 +58,17 @@ struct Window {
 };
 
 struct Core {
-    HandleTable<Anchor> anchors{0x00010001};
-    HandleTable<Queue> queues{0x00020001};
-    HandleTable<Window> windows{0x00100001};
+    base::HandleTable<HAB, Anchor> anchors{0x00010001};
+    base::HandleTable<HMQ, Queue> queues{0x00020001};
+    base::HandleTable<HWND, Window> windows{0x00100001};
     Backend *backend = nullptr; // the open backend, from the first need of the desktop on
     HWND active = NULLHANDLE;   // the active frame
 };
 
 Core &core();
+
+// The backend to open: the one a test installed, else the default.
+Backend *currentBackend();
 
 // Opens the display backend unless it is open already: the first message
 // queue or clipboard of the program needs it, a program that only reads
@@ -102,16 +102,13 @@ void destroyQueueWindows(HMQ queue);
 // Where a frame is now, as the desktop answers; the core holds that from
 // then on. The position the core holds when the desktop does not answer.
 POINTL framePosition(HWND frame);
-// A window's text, wherever it is kept.
-std::string_view textOf(const Window &window);
-// The bytes an entry field's text may reach: its limit, within the secret
-// buffer's capacity for an unreadable field.
+// The bytes an entry field's text may reach: its limit, within what its
+// text can hold.
 std::size_t limitOf(const Window &field);
 
 // Keeps text as the window's own, up to its first zero byte and, for an
-// entry field, cut to its limit on a character; an unreadable field keeps
-// it in its secret buffer only. True when less than text was kept. text
-// must not be the window's own.
+// entry field, cut to its limit on a character. True when less than text
+// was kept. text must not be the window's own.
 bool storeText(Window &window, std::string_view text);
 
 // Changes of a window's state, told to the backend.
@@ -121,9 +118,6 @@ void setEnabled(HWND window, bool enabled);
 void setVisible(HWND window, bool visible);
 void setFocus(HWND control, FocusReason reason);
 void activate(HWND frame);
-
-// Cuts text to limit bytes, never inside a UTF-8 character.
-void cutToLimit(std::string &text, std::size_t limit);
 
 bool isCheckable(const Window &window);
 
@@ -135,9 +129,6 @@ bool acceptsInput(HWND window);
 // The procedure of a control class: buttons and entry fields answer their
 // messages here.
 MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
-
-// The core's side of the backend interface: what the user did.
-InputSink &coreInput();
 
 // Clipboard and shared memory, taken down with the last anchor block.
 void clipboardAnchorEnded(HAB anchor);

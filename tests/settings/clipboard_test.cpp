@@ -4,7 +4,7 @@
 #include "globals/globals.h"
 #include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/window/shared_memory.h"
+#include "platform/window/shared_memory_testing.h"
 #include "settings/otp_settings.h"
 
 #include <gtest/gtest.h>

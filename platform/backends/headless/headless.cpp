@@ -3,8 +3,7 @@
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
 #include "platform/window/placement.h"
-#include "platform/window/shared_memory.h"
-#include "platform/window/window_state.h"
+#include "platform/window/shared_memory_testing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,14 +86,10 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
         if (shown == windows_.end()) {
             unshown.append(key);
             sink().textEdited(control, unshown);
-        } else if (base::SecretBuffer *secret = shown->second.secret.get()) {
-            if (!secret->insert(secret->size(), key)) {
-                break; // full
-            }
-            sink().textEdited(control, secret->view());
+        } else if (shown->second.text.append(key)) {
+            sink().textEdited(control, shown->second.text.view());
         } else {
-            const std::string typed = shown->second.text.append(key);
-            sink().textEdited(control, typed);
+            break; // full
         }
     }
     base::secure_wipe(unshown);
@@ -102,10 +97,7 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
 
 void HeadlessBackend::clear(HWND control) {
     if (auto shown = windows_.find(control); shown != windows_.end()) {
-        base::secure_wipe(shown->second.text);
-        if (shown->second.secret != nullptr) {
-            shown->second.secret->clear();
-        }
+        shown->second.text.clear();
     }
     sink().textEdited(control, {});
 }
@@ -125,7 +117,10 @@ void HeadlessBackend::focus(HWND control) {
 }
 
 void HeadlessBackend::pressSpace() {
-    if (const Shown *shown = find(focus_); shown != nullptr && shown->windowClass == WC_BUTTON) {
+    if (const Shown *shown = find(focus_);
+        shown != nullptr &&
+        (shown->kind == ControlKind::pushButton || shown->kind == ControlKind::checkBox ||
+         shown->kind == ControlKind::radioButton)) {
         sink().clicked(focus_);
     }
 }
@@ -198,10 +193,10 @@ std::string HeadlessBackend::text(HWND window) const {
     if (shown == nullptr) {
         return {};
     }
-    if (shown->secret != nullptr) {
-        return std::string(base::utf8_count(shown->secret->view()), '*');
+    if (shown->text.isSecret()) {
+        return std::string(base::utf8_count(shown->text.view()), '*');
     }
-    return shown->text;
+    return std::string(shown->text.view());
 }
 
 int HeadlessBackend::checkState(HWND control) const {
@@ -346,13 +341,11 @@ void HeadlessBackend::createFrame(HWND frame, const FrameInfo &info) {
     shown.isFrame = true;
     shown.frame = frame;
     shown.dialogId = info.dialogId;
-    shown.windowClass = WC_FRAME;
-    shown.style = info.style;
-    shown.text = info.title != nullptr ? info.title : "";
+    shown.text.assign(info.title != nullptr ? info.title : "");
     shown.rect = info.rect;
     shown.owner = info.owner;
-    shown.modal = info.modal;
-    shown.titleBar = (info.frameFlags & FCF_TITLEBAR) != 0 ? titleBarHeight : 0;
+    shown.modal = info.facts.modal;
+    shown.titleBar = info.facts.titled ? titleBarHeight : 0;
     shown.placement = info.placement;
     windows_[frame] = std::move(shown);
 }
@@ -363,28 +356,21 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
     if (const Shown *frame = find(info.frame)) {
         shown.dialogId = frame->dialogId;
     }
-    shown.windowClass = info.windowClass;
-    shown.style = info.style;
+    shown.kind = info.facts.kind;
     shown.id = info.id;
-    const std::string_view text = info.text != nullptr ? info.text : "";
-    if (info.windowClass == WC_ENTRYFIELD && (info.style & ES_UNREADABLE) != 0) {
-        shown.secret = std::make_unique<base::SecretBuffer>();
-        shown.secret->assign(text);
-    } else {
-        shown.text = text;
+    if (info.facts.secret) {
+        shown.text = base::FieldText::secret();
     }
+    shown.text.assign(info.text != nullptr ? info.text : "");
     shown.rect = info.rect;
-    shown.visible = (info.style & WS_VISIBLE) != 0;
-    shown.enabled = (info.style & WS_DISABLED) == 0;
+    shown.visible = info.facts.visible;
+    shown.enabled = info.facts.enabled;
     shown.textLimit = info.textLimit;
     windows_[control] = std::move(shown);
 }
 
 void HeadlessBackend::destroyWindow(HWND window) {
-    if (auto shown = windows_.find(window); shown != windows_.end()) {
-        base::secure_wipe(shown->second.text);
-        windows_.erase(shown);
-    }
+    windows_.erase(window);
     if (focus_ == window) {
         focus_ = NULLHANDLE;
     }
@@ -459,12 +445,7 @@ void HeadlessBackend::setWindowText(HWND window, std::string_view text) {
     if (shown == windows_.end()) {
         return;
     }
-    if (shown->second.secret != nullptr) {
-        shown->second.secret->assign(text);
-    } else {
-        base::secure_wipe(shown->second.text);
-        shown->second.text = text;
-    }
+    shown->second.text.assign(text);
 }
 
 void HeadlessBackend::setCheckState(HWND control, int state) {

@@ -4,7 +4,7 @@
 //
 // Desktop 1024 x 768 pixels on one screen (tests may set others), font
 // 8 x 16 pixels (one dialog unit is 2 x 2 pixels) with group boxes drawn as
-// templates expect them, frames whose title bar (FCF_TITLEBAR) is 20 pixels
+// templates expect them, frames whose title bar (when titled) is 20 pixels
 // above their rectangle and which have no border, and a clipboard in memory
 // that can hold text, data of another format only, or nothing, and can
 // refuse to open.
@@ -19,7 +19,7 @@
 // program's loop instead of hanging.
 #pragma once
 
-#include "base/secret_buffer.h"
+#include "base/field_text.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/backend.h"
 
@@ -90,9 +90,9 @@ class HeadlessBackend final : public Backend {
     // Control id of the newest frame of dialogId, or of frame; or 0.
     HWND control(ULONG dialogId, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
-    // A control's text as shown: ES_UNREADABLE fields show one '*' per
-    // character (the text itself stays in the field's secret buffer). A
-    // frame's title.
+    // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'
+    // per character (the text itself stays in the field's secret buffer).
+    // A frame's title.
     std::string text(HWND window) const;
     std::string title(HWND frame) const { return text(frame); }
     int checkState(HWND control) const;
@@ -165,12 +165,9 @@ class HeadlessBackend final : public Backend {
         bool isFrame = false;
         HWND frame = NULLHANDLE;
         ULONG dialogId = 0;
-        ULONG windowClass = 0;
-        ULONG style = 0;
+        ControlKind kind = ControlKind::other;
         LONG id = 0;
-        std::string text;
-        // An ES_UNREADABLE field's text, in place of text.
-        std::unique_ptr<base::SecretBuffer> secret;
+        base::FieldText text; // a secret field's a secret
         Rect rect{};
         bool visible = false;
         bool enabled = true;

@@ -14,9 +14,11 @@
 
 #include <memory>
 
-class QWidget;
-
 namespace platform {
+
+namespace qt::testing {
+struct Access; // qt_backend_testing.h
+}
 
 class QtBackend final : public Backend {
   public:
@@ -24,9 +26,6 @@ class QtBackend final : public Backend {
     ~QtBackend() override;
     QtBackend(const QtBackend &) = delete;
     QtBackend &operator=(const QtBackend &) = delete;
-
-    // The widget that shows a window, or null: for the backend's tests.
-    QWidget *widget(HWND window) const;
 
     bool open() override;
     void close() override;
@@ -55,6 +54,7 @@ class QtBackend final : public Backend {
     class Impl;
 
   private:
+    friend struct qt::testing::Access;
     std::unique_ptr<Impl> impl_;
 };
 

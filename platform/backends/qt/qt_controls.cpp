@@ -43,17 +43,27 @@ QString plainMnemonicText(std::string_view text) {
     return fromBytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-Qt::Alignment labelAlignment(ULONG style) {
+Qt::Alignment labelAlignment(const ControlFacts &facts) {
     Qt::Alignment alignment = Qt::AlignLeft;
-    if ((style & DT_CENTER) != 0) {
+    switch (facts.horizontal) {
+    case HorizontalAlignment::left:
+        break;
+    case HorizontalAlignment::centre:
         alignment = Qt::AlignHCenter;
-    } else if ((style & DT_RIGHT) != 0) {
+        break;
+    case HorizontalAlignment::right:
         alignment = Qt::AlignRight;
+        break;
     }
-    if ((style & DT_VCENTER) != 0) {
+    switch (facts.vertical) {
+    case VerticalAlignment::top:
+        return alignment | Qt::AlignTop;
+    case VerticalAlignment::centre:
         return alignment | Qt::AlignVCenter;
+    case VerticalAlignment::bottom:
+        return alignment | Qt::AlignBottom;
     }
-    return alignment | ((style & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop);
+    return alignment | Qt::AlignTop;
 }
 
 // The image of an icon resource that fits the control best: the largest
@@ -75,33 +85,26 @@ QPixmap iconPixmap(const ICONRESOURCE &icon, QSize room) {
 
 QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
     QAbstractButton *button = nullptr;
-    switch (info.style & BS_KIND_MASK) {
-    case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX:
+    if (info.facts.kind == ControlKind::checkBox) {
         button = new CoreCheckBox(frame);
-        break;
-    case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON:
+    } else if (info.facts.kind == ControlKind::radioButton) {
         button = new CoreRadioButton(frame);
         button->setAutoExclusive(false);
-        break;
-    default: {
+    } else {
         auto *push = new QPushButton(frame);
-        // BS_DEFAULT shows as Qt's default button. Enter never reaches a
-        // button (the core presses the default one), and no button becomes
-        // the default by taking the focus.
+        // The default button shows as Qt's. Enter never reaches a button
+        // (the core presses the default one), and no button becomes the
+        // default by taking the focus.
         push->setAutoDefault(false);
-        push->setDefault((info.style & BS_DEFAULT) != 0);
+        push->setDefault(info.facts.defaultButton);
         button = push;
-        break;
-    }
     }
     button->setText(plainMnemonicText(info.text));
     return button;
 }
 
-// ES_MARGIN puts a frame around the field, outside the text rectangle
-// that the template gives: the text keeps that rectangle and the field
+// A margin is a frame around the field, outside the text rectangle that
+// the template gives: the text keeps that rectangle and the field
 // grows by the frame on every side.
 QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
     if (!margin) {
@@ -115,14 +118,14 @@ QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
 template <typename Field> Field *makeField(QWidget *frame, const ControlInfo &info, QRect text) {
     auto *field = new Field(frame);
     setEntryLimit(field, info.textLimit);
-    field->setFrame((info.style & ES_MARGIN) != 0);
-    field->setReadOnly((info.style & ES_READONLY) != 0);
-    field->setGeometry(entryGeometry(*field, text, (info.style & ES_MARGIN) != 0));
+    field->setFrame(info.facts.margin);
+    field->setReadOnly(info.facts.readOnly);
+    field->setGeometry(entryGeometry(*field, text, info.facts.margin));
     return field;
 }
 
 QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
-    if ((info.style & ES_UNREADABLE) != 0) {
+    if (info.facts.secret) {
         auto *field = makeField<SecretField>(frame, info, text);
         field->setText(info.text);
         return field;
@@ -133,43 +136,41 @@ QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
     return field;
 }
 
-bool isLabel(const ControlInfo &info) {
-    return info.windowClass == WC_STATIC && (info.style & SS_KIND_MASK) == SS_TEXT;
-}
-
 // A label shows its whole text: where the desktop's font is wider than the
 // one the template was made for, it grows past its rectangle on the side
 // that its alignment leaves open.
-QRect labelGeometry(const QLabel &label, QRect rect, ULONG style) {
+QRect labelGeometry(const QLabel &label, QRect rect, HorizontalAlignment alignment) {
     const int missing = label.sizeHint().width() - rect.width();
     if (missing <= 0) {
         return rect;
     }
-    if ((style & DT_CENTER) != 0) {
+    switch (alignment) {
+    case HorizontalAlignment::left:
+        break;
+    case HorizontalAlignment::centre:
         return rect.adjusted(-missing / 2, 0, missing - missing / 2, 0);
-    }
-    if ((style & DT_RIGHT) != 0) {
+    case HorizontalAlignment::right:
         return rect.adjusted(-missing, 0, 0, 0);
     }
     return rect.adjusted(0, 0, missing, 0);
 }
 
 QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
-    switch (info.style & SS_KIND_MASK) {
-    case SS_TEXT: {
+    switch (info.facts.kind) {
+    case ControlKind::staticText: {
         auto *label = new QLabel(frame);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(labelAlignment(info.style));
+        label->setAlignment(labelAlignment(info.facts));
         label->setText(fromBytes(info.text));
-        label->setGeometry(labelGeometry(*label, rect, info.style));
+        label->setGeometry(labelGeometry(*label, rect, info.facts.horizontal));
         return label;
     }
-    case SS_GROUPBOX: {
+    case ControlKind::groupBox: {
         auto *box = new QGroupBox(plainMnemonicText(info.text), frame);
         box->setFocusPolicy(Qt::NoFocus);
         return box;
     }
-    case SS_ICON: {
+    case ControlKind::icon: {
         auto *label = new QLabel(frame);
         label->setAlignment(Qt::AlignCenter);
         if (info.icon != nullptr) {
@@ -237,17 +238,21 @@ QString titleText(std::string_view title) {
 QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
     const QRect rect = childGeometry(info.rect, frame->height());
     QWidget *control = nullptr;
-    switch (info.windowClass) {
-    case WC_BUTTON:
+    switch (info.facts.kind) {
+    case ControlKind::pushButton:
+    case ControlKind::checkBox:
+    case ControlKind::radioButton:
         control = makeButton(frame, info);
         break;
-    case WC_ENTRYFIELD:
+    case ControlKind::entryField:
         control = makeEntryField(frame, info, rect);
         break;
-    case WC_STATIC:
+    case ControlKind::staticText:
+    case ControlKind::groupBox:
+    case ControlKind::icon:
         control = makeStatic(frame, info, rect);
         break;
-    default:
+    case ControlKind::other:
         break;
     }
     if (control == nullptr) {
@@ -255,20 +260,20 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
         control->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // Entry fields and labels have placed themselves: they may grow.
-    if (info.windowClass != WC_ENTRYFIELD && !isLabel(info)) {
+    if (info.facts.kind != ControlKind::entryField && info.facts.kind != ControlKind::staticText) {
         control->setGeometry(rect);
     }
     if (control->focusPolicy() != Qt::NoFocus) {
-        // Tab moves through the core; a control without WS_TABSTOP still
+        // Tab moves through the core; a control that is no tab stop still
         // takes the focus from a click, and never from Qt's own choice.
-        control->setFocusPolicy((info.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+        control->setFocusPolicy(info.facts.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
     // A group box lies behind the buttons drawn in it, whatever their order.
-    if (info.windowClass == WC_STATIC && (info.style & SS_KIND_MASK) == SS_GROUPBOX) {
+    if (info.facts.kind == ControlKind::groupBox) {
         control->lower();
     }
-    control->setEnabled((info.style & WS_DISABLED) == 0);
-    control->setVisible((info.style & WS_VISIBLE) != 0);
+    control->setEnabled(info.facts.enabled);
+    control->setVisible(info.facts.visible);
     return control;
 }
 

@@ -38,9 +38,9 @@ QString fromBytes(std::string_view text);
 QString titleText(std::string_view title);
 
 // The widget of a control, a child of frame, placed, shown or hidden and
-// enabled as its style says: an ES_UNREADABLE entry field is a
-// SecretField, any other a QLineEdit. A class or kind the backend does not
-// know gets an empty widget that draws nothing and takes no input.
+// enabled as its facts say: a secret entry field is a SecretField, any
+// other a QLineEdit. A control of the kind `other` gets an empty widget
+// that draws nothing and takes no input.
 QWidget *makeControl(QWidget *frame, const ControlInfo &info);
 // Sets the text a control shows: an entry field's text, a label's, a
 // button's or a group box's title.

@@ -5,7 +5,6 @@
 // that the write-back's seam stops or kills at a chosen step.
 
 #include "platform/api/pmshapi.h"
-#include "platform/profile/profile_testing.h"
 #include "profile_test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +26,6 @@
 namespace {
 
 using namespace profile_test;
-using platform::profile::testing::failNextSave;
-using platform::profile::testing::Interruption;
-using platform::profile::testing::interruptNextSave;
-using platform::profile::testing::SaveStep;
 
 // A profile as an earlier run wrote it, and as the run below saves it.
 const std::string stored = "[VORLIX]\n"

@@ -1,7 +1,6 @@
 // The profile facility through its API, against real files.
 
 #include "platform/api/pmshapi.h"
-#include "platform/profile/profile_testing.h"
 #include "profile_test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +19,6 @@
 namespace {
 
 using namespace profile_test;
-using platform::profile::testing::failNextSave;
-using platform::profile::testing::SaveStep;
 
 constexpr std::size_t MiB = 1024 * 1024;
 

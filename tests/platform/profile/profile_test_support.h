@@ -5,7 +5,7 @@
 
 #include "fuzz/profile_check.h"
 #include "platform/api/os2def.h"
-#include "platform/profile/profile_testing.h"
+#include "save_interruptions.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ class ProfileTest : public ::testing::Test {
     ~ProfileTest() override {
         fs::current_path(savedFolder_);
         ::umask(savedUmask_);
-        platform::profile::testing::failNextSave(platform::profile::testing::SaveStep::none);
+        failNextSave(SaveStep::none);
     }
 
     const fs::path &scratch() const { return scratch_.path(); }

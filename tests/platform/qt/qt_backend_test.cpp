@@ -166,8 +166,9 @@ TEST_F(QtBackendTest, StyleBitsGiveStateAndFocusPolicy) {
     const HWND off =
         addControl(WC_BUTTON, BS_PUSHBUTTON | WS_DISABLED | WS_TABSTOP, "Off", Rect{5, 5, 60, 24});
     const HWND hidden = nextControl++;
-    backend.createControl(hidden, platform::ControlInfo{frame, WC_BUTTON, BS_PUSHBUTTON, 7,
-                                                        "Hidden", Rect{70, 5, 60, 24}, 0, nullptr});
+    backend.createControl(
+        hidden, platform::ControlInfo{frame, platform::control_facts(WC_BUTTON, BS_PUSHBUTTON), 7,
+                                      "Hidden", Rect{70, 5, 60, 24}, 0, nullptr});
     const HWND clickOnly = addControl(WC_BUTTON, BS_AUTORADIOBUTTON, "R", Rect{5, 40, 60, 17});
     const HWND box = addControl(WC_STATIC, SS_GROUPBOX, "G", Rect{0, 30, 150, 60});
     show();
@@ -236,8 +237,9 @@ TEST_F(QtBackendTest, TypedTextReachesTheSinkAsUtf8) {
 
 TEST_F(QtBackendTest, TypingStopsAtTheTextLimit) {
     const HWND field = nextControl++;
-    backend.createControl(field, platform::ControlInfo{frame, WC_ENTRYFIELD, WS_VISIBLE, 5, "",
-                                                       Rect{5, 150, 200, 14}, 3, nullptr});
+    backend.createControl(
+        field, platform::ControlInfo{frame, platform::control_facts(WC_ENTRYFIELD, WS_VISIBLE), 5,
+                                     "", Rect{5, 150, 200, 14}, 3, nullptr});
     show();
     QTest::keyClicks(widget(field), "abcde");
     EXPECT_EQ(reported(), (Strings{text(field, "a"), text(field, "ab"), text(field, "abc")}));

@@ -3,7 +3,9 @@
 // the messages the dialog procedures get.
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/backends/qt/qt_backend_testing.h"
 #include "platform/backends/qt/qt_secret_field.h"
+#include "platform/window/backend_testing.h"
 #include "resources/otpdlg2.h"
 
 #include <QtCore/QTimer>
@@ -23,6 +25,8 @@
 
 namespace test {
 namespace {
+
+using platform::qt::testing::widget_of;
 
 class QtDialogTest : public ::testing::Test {
   protected:
@@ -52,7 +56,7 @@ class QtDialogTest : public ::testing::Test {
     }
 
     QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
-        return backend.widget(WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
+        return widget_of(backend, WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
     }
     template <typename T> T *itemAs(ULONG id) {
         T *found = qobject_cast<T *>(item(id));
@@ -83,7 +87,7 @@ class QtDialogTest : public ::testing::Test {
 };
 
 TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
-    QWidget *frame = backend.widget(main);
+    QWidget *frame = widget_of(backend, main);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), QString("OTP One-Time Passphrase Generator"));
@@ -204,14 +208,14 @@ TEST_F(QtDialogTest, InputBecomesTheDialogsMessages) {
     EXPECT_EQ(message.msg, WM_COMMAND);
     EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
 
-    backend.widget(main)->close();
+    widget_of(backend, main)->close();
     message = next();
     EXPECT_EQ(message.msg, WM_CLOSE);
-    EXPECT_TRUE(backend.widget(main)->isVisible());
+    EXPECT_TRUE(widget_of(backend, main)->isVisible());
 }
 
 TEST_F(QtDialogTest, TabMovesThroughTheTemplateTabStops) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(backend.widget(main)));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget_of(backend, main)));
     ASSERT_EQ(QApplication::focusWidget(), item(EF_PARAMS));
     QTest::keyClick(item(EF_PARAMS), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // ends the wait below
@@ -224,10 +228,10 @@ TEST_F(QtDialogTest, TabMovesThroughTheTemplateTabStops) {
 // The arrow keys on the real template: the next radio button of the
 // group is focused, checked and notified, and its focus is drawn.
 TEST_F(QtDialogTest, ArrowKeysCheckWithinTheirGroup) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(backend.widget(main)));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget_of(backend, main)));
     QTest::mouseClick(item(RB_SHA1), Qt::LeftButton);
     EXPECT_EQ(SHORT1FROMMP(next().mp1), RB_SHA1);
-    ASSERT_FALSE(backend.widget(main)->testAttribute(Qt::WA_KeyboardFocusChange));
+    ASSERT_FALSE(widget_of(backend, main)->testAttribute(Qt::WA_KeyboardFocusChange));
 
     const struct {
         Qt::Key key;
@@ -248,7 +252,7 @@ TEST_F(QtDialogTest, ArrowKeysCheckWithinTheirGroup) {
             EXPECT_EQ(itemAs<QRadioButton>(id)->isChecked(), id == step.to) << "to " << step.to;
         }
     }
-    EXPECT_TRUE(backend.widget(main)->testAttribute(Qt::WA_KeyboardFocusChange))
+    EXPECT_TRUE(widget_of(backend, main)->testAttribute(Qt::WA_KeyboardFocusChange))
         << "the focus the arrows moved is drawn";
 }
 
@@ -258,14 +262,14 @@ TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {
     QTimer::singleShot(0, [&] {
         QWidget *box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr) << "the About box is modal";
-        ownerEnabled = backend.widget(main)->isEnabled();
+        ownerEnabled = widget_of(backend, main)->isEnabled();
         for (const QLabel *label : box->findChildren<QLabel *>()) {
             iconShown = iconShown || label->pixmap().size() == QSize(32, 32);
         }
         // The user tries the main dialog's Exit, then presses OK.
         QWidget *exit = item(PB_EXIT);
-        QTest::mouseClick(backend.widget(main)->windowHandle(), Qt::LeftButton, {},
-                          exit->mapTo(backend.widget(main), exit->rect().center()));
+        QTest::mouseClick(widget_of(backend, main)->windowHandle(), Qt::LeftButton, {},
+                          exit->mapTo(widget_of(backend, main), exit->rect().center()));
         for (QPushButton *button : box->findChildren<QPushButton *>()) {
             if (button->text() == "OK") {
                 QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
@@ -279,7 +283,7 @@ TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {
     watchdog.stop();
     EXPECT_FALSE(ownerEnabled) << "the owner is disabled while the box shows";
     EXPECT_TRUE(iconShown) << "the 32 x 32 icon fits the icon control";
-    EXPECT_TRUE(backend.widget(main)->isEnabled());
+    EXPECT_TRUE(widget_of(backend, main)->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QMSG message{};
     EXPECT_FALSE(WinPeekMsg(hab, &message, NULLHANDLE, 0, 0, PM_NOREMOVE))
@@ -290,7 +294,7 @@ TEST_F(QtDialogTest, StoredPositionComesBackExactly) {
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     ASSERT_TRUE(WinSetWindowPos(main, HWND_TOP, 123, 45, 0, 0, SWP_MOVE));
     QCoreApplication::processEvents();
-    QWidget *frame = backend.widget(main);
+    QWidget *frame = widget_of(backend, main);
     EXPECT_EQ(frame->frameGeometry().left(), 123);
     EXPECT_EQ(screen.bottom() + 1 - (frame->frameGeometry().bottom() + 1), 45);
 

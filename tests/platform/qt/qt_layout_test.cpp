@@ -6,6 +6,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_secret_field.h"
+#include "platform/window/backend_testing.h"
 #include "qt_test_support.h"
 #include "resources/otpdlg2.h"
 
@@ -210,7 +211,7 @@ TEST(QtLayout, EveryTextShowsWholeInEachStyleAtScaleOneAndTwo) {
             const HWND about =
                 WinLoadDlg(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr);
             for (const HWND dialog : {main, about}) {
-                QWidget *frame = desktop.backend.widget(dialog);
+                QWidget *frame = widget_of(desktop.backend, dialog);
                 ASSERT_NE(frame, nullptr);
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
                 SCOPED_TRACE(frame->windowTitle().toStdString());
@@ -255,7 +256,7 @@ class QtPlacement : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(dialog)));
         QCoreApplication::processEvents();
     }
-    QWidget *frame(HWND dialog) { return desktop.backend.widget(dialog); }
+    QWidget *frame(HWND dialog) { return widget_of(desktop.backend, dialog); }
 
     // Where the core says a frame is, and where Qt has it, in desktop pixels.
     std::vector<LONG> reported(HWND dialog) {

@@ -6,6 +6,8 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/backends/qt/qt_backend_testing.h"
+#include "platform/window/style_facts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
@@ -20,6 +22,8 @@
 #include <vector>
 
 namespace test {
+
+using platform::qt::testing::widget_of;
 
 // Sets (or, with nullptr, unsets) a variable for the life of the object.
 class ScopedVariable {
@@ -134,25 +138,30 @@ class QtBackendTest : public ::testing::Test {
     HWND makeFrame(HWND handle, HWND owner, bool modal, const char *title,
                    platform::Rect rect = {FRAME_X, FRAME_Y, FRAME_CX, FRAME_CY}) {
         backend.createFrame(
-            handle, platform::FrameInfo{owner, title, rect, WS_VISIBLE | FS_DLGBORDER,
-                                        FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, modal, 1});
+            handle, platform::FrameInfo{
+                        owner, title, rect,
+                        platform::frame_facts(WS_VISIBLE | FS_DLGBORDER,
+                                              FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, modal),
+                        1});
         return handle;
     }
 
-    // Controls get handles one after the other, in template order.
+    // Controls get handles one after the other, in template order, and
+    // the facts that the core decides from a template's class and style.
     HWND addControl(ULONG windowClass, ULONG style, const char *text, platform::Rect rect,
                     HWND in = FRAME, const ICONRESOURCE *icon = nullptr) {
         const HWND handle = nextControl++;
-        backend.createControl(handle,
-                              platform::ControlInfo{in, windowClass, style | WS_VISIBLE,
-                                                    static_cast<LONG>(handle & 0xFFFF), text, rect,
-                                                    ENTRYFIELD_DEFAULT_LIMIT, icon});
+        backend.createControl(
+            handle,
+            platform::ControlInfo{in, platform::control_facts(windowClass, style | WS_VISIBLE),
+                                  static_cast<LONG>(handle & 0xFFFF), text, rect,
+                                  ENTRYFIELD_DEFAULT_LIMIT, icon});
         return handle;
     }
 
-    QWidget *widget(HWND window) { return backend.widget(window); }
+    QWidget *widget(HWND window) { return widget_of(backend, window); }
     template <typename T> T *widgetAs(HWND window) {
-        T *found = qobject_cast<T *>(backend.widget(window));
+        T *found = qobject_cast<T *>(widget_of(backend, window));
         EXPECT_NE(found, nullptr) << "window " << window << " is no "
                                   << T::staticMetaObject.className();
         return found;

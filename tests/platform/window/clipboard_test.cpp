@@ -3,7 +3,7 @@
 #include "platform/api/doscalls.h"
 #include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/window/shared_memory.h"
+#include "platform/window/shared_memory_testing.h"
 
 #include <gtest/gtest.h>
 

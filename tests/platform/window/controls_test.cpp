@@ -285,21 +285,20 @@ TEST_F(ControlsTest, AnUnreadableFieldShowsPlaceholdersOnly) {
 TEST_F(ControlsTest, AnUnreadableFieldKeepsItsTextInItsSecretBufferAlone) {
     const HWND secret = item(dialog, EF_SECRET);
     const platform::Window &window = *platform::findWindow(secret);
-    ASSERT_NE(window.secret, nullptr);
+    ASSERT_TRUE(window.text.isSecret());
     desktop.type(secret, "p\xC3\xA4ss");
-    EXPECT_EQ(window.secret->view(), "p\xC3\xA4ss");
-    EXPECT_EQ(window.text, "") << "no copy in the window's plain text";
+    EXPECT_EQ(window.text.view(), "p\xC3\xA4ss");
     EXPECT_EQ(desktop.text(secret), "****") << "one placeholder per character, not per byte";
 
     // The core's cuts keep whole characters, in the buffer and on the desktop.
     WinSendMsg(secret, EM_SETTEXTLIMIT, MPFROMSHORT(2), nullptr);
-    EXPECT_EQ(window.secret->view(), "p");
+    EXPECT_EQ(window.text.view(), "p");
     EXPECT_EQ(desktop.text(secret), "*");
     char buffer[8];
     EXPECT_EQ(WinQueryWindowText(secret, sizeof buffer, buffer), 1);
     EXPECT_STREQ(buffer, "p");
     WinSetWindowText(secret, "");
-    EXPECT_EQ(window.secret->view(), "");
+    EXPECT_EQ(window.text.view(), "");
     EXPECT_EQ(desktop.text(secret), "");
 }
 

@@ -3,6 +3,8 @@
 // procedure, the keys of a dialog, and modal boxes.
 #include "tests/platform/window/window_fixture.h"
 
+#include "platform/window/backend_testing.h"
+
 #include <climits>
 #include <cstdint>
 #include <optional>
