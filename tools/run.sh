@@ -7,5 +7,6 @@ bash tools/setup.sh
 
 build=${VORLIX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target vorlix
+# The icons too: `cmake --install` after this command needs them.
+cmake --build "$build" -j "$(nproc)" --target vorlix vorlix_icons
 exec "$build/app/vorlix"
