@@ -83,12 +83,13 @@ class Session:
                     process.kill()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def shell(self, command, after="", timeout=1800, env=None, check=True):
+    def shell(self, command, after="", timeout=1800, env=None, check=True, answer=None):
         """Runs the README's command in bash in the clone (or the scratch
-        folder before it exists), then `after` in the same shell."""
+        folder before it exists), then `after` in the same shell; answer is
+        what the user types when it asks."""
         folder = self.clone or self.scratch
         result = subprocess.run(["bash", "-c", f"set -e\n{command}\n{after}"], cwd=folder,
-                                env=env or self.env, stdin=subprocess.DEVNULL,
+                                env=env or self.env, input=answer or "",
                                 capture_output=True, text=True, timeout=timeout)
         if check and result.returncode != 0:
             fail(f"{command}: status {result.returncode}\n{result.stdout[-3000:]}"
@@ -267,7 +268,8 @@ def check_apt_install(session, command):
         print(f"readme: {command}: skipped ({reason})")
         return
     session.skipped_install = False
-    session.shell(command)
+    # apt asks before it installs what the package needs.
+    session.shell(command, answer="Y\n")
     listed = subprocess.run(["dpkg", "-L", "vorlix"], capture_output=True, text=True,
                             check=True).stdout.split()
     session.package_files = [p for p in listed if os.path.isfile(p)]
@@ -284,7 +286,7 @@ def check_apt_remove(session, command):
     if session.skipped_install:
         print(f"readme: {command}: skipped (nothing installed)")
         return
-    session.shell(command)
+    session.shell(command, answer="Y\n")
     left = [p for p in session.package_files if os.path.lexists(p)]
     expect(left == [], f"{command} left {left}")
     status = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Abbrev}", "vorlix"],
