@@ -44,8 +44,10 @@ def split_line(line):
     COMP_WORDBREAKS) is a word of its own."""
     words = []
     for word in line.split(" "):
-        parts = re.split(r"(=)", word)
-        words.extend(p for p in parts if p != "") if "=" in word else words.append(word)
+        if "=" in word:
+            words.extend(part for part in re.split(r"(=)", word) if part)
+        else:
+            words.append(word)
     return words
 
 
