@@ -14,6 +14,10 @@ bash tools/setup.sh
 
 build=${VORLIX_BUILD_DIR:-build}
 tree=$build/package-build
+# Debian's compiler and linker flags for packages, every hardening among
+# them; CMake takes no CPPFLAGS, so they go before the compilers' flags.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 cmake --fresh -S . -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
     -DVORLIX_BUILD_TESTS=OFF -DVORLIX_BUILD_BENCH=OFF "$@"
 cmake --build "$tree" -j "$(nproc)"
