@@ -67,6 +67,8 @@ class Session:
         self.clone = None
         self.processes = []
         self.sudo_stub = None
+        # The package's files while apt has it installed, else None.
+        self.package_files = None
         self.env = {
             "PATH": os.environ["PATH"], "HOME": str(self.home), "LANG": "C.UTF-8",
             "XDG_RUNTIME_DIR": str(runtime), "XDG_CONFIG_HOME": str(self.home / ".config"),
@@ -264,11 +266,10 @@ def as_root(session):
 def check_apt_install(session, command):
     reason = as_root(session)
     if reason:
-        session.skipped_install = True
         print(f"readme: {command}: skipped ({reason})")
         return
-    session.skipped_install = False
     # apt asks before it installs what the package needs.
+    session.package_files = []
     session.shell(command, answer="Y\n")
     listed = subprocess.run(["dpkg", "-L", "vorlix"], capture_output=True, text=True,
                             check=True).stdout.split()
@@ -283,7 +284,7 @@ def check_apt_install(session, command):
 
 
 def check_apt_remove(session, command):
-    if session.skipped_install:
+    if session.package_files is None:
         print(f"readme: {command}: skipped (nothing installed)")
         return
     session.shell(command, answer="Y\n")
@@ -292,6 +293,7 @@ def check_apt_remove(session, command):
     status = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Abbrev}", "vorlix"],
                             capture_output=True, text=True).stdout
     expect(status.strip() in ("", "un"), f"{command}: dpkg still knows vorlix: {status}")
+    session.package_files = None
 
 
 CHECKS = {
@@ -311,11 +313,10 @@ def main():
     sections = command_blocks((source / "README.md").read_text())
     for name in RUN_SECTIONS + ["Test"]:
         expect(sections.get(name), f"the README has no commands under '## {name}'")
-    test_commands = sections["Test"]
     ci = (source / ".ci/run").read_text().splitlines()
-    expect(test_commands == ["bash tools/test.sh"] and test_commands[0] in ci,
-           f"the README's test command {test_commands} is not a line of .ci/run")
-    print(f"readme: {test_commands[0]}: .ci/run runs it")
+    for command in sections["Test"]:
+        expect(command in ci, f"the README's test command {command} is not a line of .ci/run")
+        print(f"readme: {command}: .ci/run runs it")
     commands = [c for name in RUN_SECTIONS for c in sections[name]]
     unchecked = [c for c in commands if c not in CHECKS]
     expect(unchecked == [], f"README commands without a check here: {unchecked}")
@@ -327,7 +328,7 @@ def main():
             CHECKS[command](session, command)
             print(f"readme: {command}: ok")
     finally:
-        if getattr(session, "skipped_install", True) is False:
+        if session.package_files is not None:
             subprocess.run(["dpkg", "--purge", "vorlix"], capture_output=True)
         session.close()
     print(f"readme: every command holds ({time.monotonic() - started:.0f} s)")
