@@ -11,8 +11,9 @@ one .ci/run runs. A command in these sections without a check here fails.
     readme_test.py [SOURCE_ROOT]
 
 Run by .ci/run after the tests. It builds the program twice (the run
-command's build and the package's); no build folder of the source tree is
-used. Xvfb, openbox and xdotool come from tools/setup.sh.
+command's build and the package's); the source tree's build folder, which
+the Test section's command has made, serves only to install from it once
+more. Xvfb, openbox and xdotool come from tools/setup.sh.
 """
 
 import os
@@ -190,20 +191,27 @@ def check_run(session, command):
            f"build/app/vorlix --version says {version!r}")
 
 
+# What the install for one user puts in ~/.local.
+USER_TREE = sorted([
+    "bin/vorlix", "lib/vorlix/vorlix-desktop.so",
+    "share/applications/vorlix.desktop",
+    "share/bash-completion/completions/vorlix",
+    "share/icons/hicolor/32x32/apps/vorlix.png",
+    "share/icons/hicolor/48x48/apps/vorlix.png",
+    "share/man/man1/vorlix.1",
+    f"share/metainfo/{APPSTREAM_ID}.metainfo.xml",
+])
+
+
+def expect_user_tree(local, command):
+    installed = sorted(str(p.relative_to(local)) for p in local.rglob("*") if p.is_file())
+    expect(installed == USER_TREE, f"{command} installed {installed}, wanted {USER_TREE}")
+
+
 def check_user_install(session, command):
     session.shell(command)
     local = session.home / ".local"
-    installed = sorted(str(p.relative_to(local)) for p in local.rglob("*") if p.is_file())
-    wanted = sorted([
-        "bin/vorlix", "lib/vorlix/vorlix-desktop.so",
-        "share/applications/vorlix.desktop",
-        "share/bash-completion/completions/vorlix",
-        "share/icons/hicolor/32x32/apps/vorlix.png",
-        "share/icons/hicolor/48x48/apps/vorlix.png",
-        "share/man/man1/vorlix.1",
-        f"share/metainfo/{APPSTREAM_ID}.metainfo.xml",
-    ])
-    expect(installed == wanted, f"{command} installed {installed}, wanted {wanted}")
+    expect_user_tree(local, command)
     # The installed program finds its module: without a display it says so.
     env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
     result = session.shell(str(local / "bin/vorlix"), env=env, check=False)
@@ -308,6 +316,22 @@ CHECKS = {
 }
 
 
+def check_install_after_test_command(source, command):
+    """The install after the Test section's command, on the build folder
+    that .ci/run's run of it has just left in this checkout."""
+    if not (source / "build/CMakeCache.txt").is_file():
+        print(f"readme: {command} after bash tools/test.sh: skipped (no build folder)")
+        return
+    with tempfile.TemporaryDirectory(prefix="vorlix-readme-home.") as home:
+        result = subprocess.run(["bash", "-c", command], cwd=source,
+                                env={**os.environ, "HOME": home}, capture_output=True,
+                                text=True, timeout=300)
+        expect(result.returncode == 0, f"{command} after bash tools/test.sh: "
+                                       f"{result.stdout[-2000:]}{result.stderr[-2000:]}")
+        expect_user_tree(pathlib.Path(home) / ".local", command)
+    print(f"readme: {command} after bash tools/test.sh: ok")
+
+
 def main():
     source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parents[1]).resolve()
     sections = command_blocks((source / "README.md").read_text())
@@ -327,6 +351,8 @@ def main():
         for command in commands:
             CHECKS[command](session, command)
             print(f"readme: {command}: ok")
+            if CHECKS[command] is check_user_install:
+                check_install_after_test_command(source, command)
     finally:
         if session.package_files is not None:
             subprocess.run(["dpkg", "--purge", "vorlix"], capture_output=True)
