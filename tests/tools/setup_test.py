@@ -6,7 +6,6 @@ apt runs), and PATH holds nothing else but the few tools the script uses,
 so that a real sudo or apt-get of the machine is never found.
 """
 
-import os
 import pathlib
 import shutil
 import subprocess
