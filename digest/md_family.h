@@ -25,8 +25,9 @@ VORLIX_ALWAYS_INLINE void md_fold(unsigned char value[8], const std::uint32_t st
 template <auto compress_words>
 VORLIX_ALWAYS_INLINE void md_steps(OtpValue &value, std::uint32_t count,
                                    const std::uint32_t (&initial_state)[4]) {
+    unsigned char *second = opaque(value.bytes + 4);
     std::uint32_t x0 = load32_le(value.bytes);
-    std::uint32_t x1 = load32_le(value.bytes + 4);
+    std::uint32_t x1 = load32_le(second);
     for (; count > 0; --count) {
         // clang-format off
         const std::uint32_t x[16] = {x0, x1, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
@@ -38,7 +39,7 @@ VORLIX_ALWAYS_INLINE void md_steps(OtpValue &value, std::uint32_t count,
         x1 = state[1] ^ state[3];
     }
     store32_le(value.bytes, x0);
-    store32_le(value.bytes + 4, x1);
+    store32_le(second, x1);
 }
 
 } // namespace digest_detail

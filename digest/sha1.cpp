@@ -202,8 +202,9 @@ namespace {
 // fold as it would be stored, least significant byte first, most significant
 // byte first: each word of the fold with its bytes reversed.
 void steps_portable(OtpValue &value, std::uint32_t count) {
+    unsigned char *second = opaque(value.bytes + 4);
     std::uint32_t w0 = load32_be(value.bytes);
-    std::uint32_t w1 = load32_be(value.bytes + 4);
+    std::uint32_t w1 = load32_be(second);
     for (; count > 0; --count) {
         // clang-format off
         std::uint32_t w[16] = {w0, w1, 0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
@@ -216,7 +217,7 @@ void steps_portable(OtpValue &value, std::uint32_t count) {
         w1 = byte_swap32(h[1] ^ h[3]);
     }
     store32_be(value.bytes, w0);
-    store32_be(value.bytes + 4, w1);
+    store32_be(second, w1);
 }
 
 // The fastest path that the processor runs; each path needs what the one
