@@ -198,9 +198,10 @@ void sha1::fold(unsigned char value[8], const std::uint32_t state[5]) {
 namespace {
 
 // The portable steps, each on the one padded block of the value: words 2 to
-// 15 are the pad word, zeros and the bit length 64. The next step reads the
-// fold as it would be stored, least significant byte first, most significant
-// byte first: each word of the fold with its bytes reversed.
+// 15 are the pad word, zeros and the bit length 64. The next step's words 0
+// and 1 are the fold as the value holds it, each fold word stored least
+// significant byte first and read back most significant byte first: its
+// bytes reversed.
 void steps_portable(OtpValue &value, std::uint32_t count) {
     unsigned char *second = opaque(value.bytes + 4);
     std::uint32_t w0 = load32_be(value.bytes);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -218,7 +219,7 @@ TYPED_TEST(DigestShape, EverySplitPointAtEveryAlignment) {
         }
         for (std::size_t offset = 0; offset < 8; ++offset) {
             std::vector<unsigned char> buffer(offset + row.message.size());
-            std::memcpy(buffer.data() + offset, row.message.data(), row.message.size());
+            std::copy(row.message.begin(), row.message.end(), buffer.begin() + offset);
             const unsigned char *message = buffer.data() + offset;
             for (std::size_t split = 0; split <= row.message.size(); ++split) {
                 ASSERT_EQ(digest_in_pieces<Shape>(message, row.message.size(), split, 0),
