@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -179,13 +180,17 @@ __attribute__((target("sha"))) void dependent_sha1rnds4(benchmark::State &state)
             abcd = _mm_sha1rnds4_epu32(abcd, words, 0);
             abcd = _mm_sha1rnds4_epu32(abcd, words, 0);
         }
-        benchmark::DoNotOptimize(abcd);
     }
+    // Not inside the loop: a vector handed to DoNotOptimize goes through
+    // memory, and the store and the load would join the chain.
+    benchmark::DoNotOptimize(abcd);
 }
 
-inline void vector_add(__m128i &x, __m128i y) {
+// x + y, which the compiler must compute, in order, in a register.
+inline __m128i vector_add(__m128i x, __m128i y) {
     x = _mm_add_epi32(x, y);
     __asm__("" : "+x"(x));
+    return x;
 }
 
 // chain_length dependent vector additions: the latency of the simple vector
@@ -195,17 +200,18 @@ void dependent_vector_adds(benchmark::State &state) {
     const __m128i y = _mm_set1_epi32(3);
     for (auto _ : state) {
         for (int i = 0; i < chain_length / 8; ++i) {
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
-            vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
+            x = vector_add(x, y);
         }
-        benchmark::DoNotOptimize(x);
     }
+    // As for dependent_sha1rnds4.
+    benchmark::DoNotOptimize(x);
 }
 
 #endif
