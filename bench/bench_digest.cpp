@@ -293,8 +293,8 @@ Words md_step_floor(Words words, bool md5) {
                 sum = combine({r[ai], word, constant, op({op({b, op({c, d})}), d})});
                 break;
             case MdRound::g: // MD4: (c & d) + (b & (c ^ d)); MD5: (c & ~d) + (b & d)
-                sum = combine({r[ai], word, constant, op({c, d}),
-                               md5 ? op({b, d}) : op({b, op({c, d})})});
+                sum = combine(
+                    {r[ai], word, constant, op({c, d}), md5 ? op({b, d}) : op({b, op({c, d})})});
                 break;
             case MdRound::h: // b ^ c ^ d
                 sum = combine({r[ai], word, constant, combine({b, c, d})});

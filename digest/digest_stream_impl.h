@@ -49,8 +49,7 @@ void DigestStream<Digest>::absorb(const unsigned char *bytes, std::uint32_t leng
 namespace digest_detail {
 
 // The words in the digest's byte order, 4 bytes each.
-template <class Digest>
-void store_digest_words(unsigned char *out, const std::uint32_t *words) {
+template <class Digest> void store_digest_words(unsigned char *out, const std::uint32_t *words) {
     for (std::size_t k = 0; k < Digest::word_count; ++k) {
         if constexpr (Digest::byte_order == std::endian::little) {
             store32_le(out + 4 * k, words[k]);

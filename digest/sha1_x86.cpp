@@ -226,8 +226,8 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE FoldTerms rounds_and_fold_terms(__m128i w
     // rounds, the A of the four before turned by 30, plus the initial E.
     const __m128i h = _mm_add_epi32(abcd, abcd_initial);
     const __m128i h4 = _mm_sha1nexte_epu32(e0, set_words(initial_state[4], 0, 0, 0));
-    const __m128i h0_h1 = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, -128, -128, -128, -128, -128,
-                                       -128, -128, -128);
+    const __m128i h0_h1 =
+        _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, -128, -128, -128, -128, -128, -128, -128, -128);
     const __m128i h2_h3 =
         _mm_set_epi8(4, 5, 6, 7, 0, 1, 2, 3, -128, -128, -128, -128, -128, -128, -128, -128);
     const __m128i h4_only = _mm_set_epi8(12, 13, 14, 15, -128, -128, -128, -128, -128, -128, -128,

@@ -38,8 +38,8 @@ const StepPath step_paths[] = {
      Sha1Path::portable},
     {"Sha1ShaExtensions", sha1_steps_on<Sha1Path::shaExtensions>, hash_step_general<sha1>,
      Sha1Path::shaExtensions},
-    {"Sha1ShaExtensionsVl512", sha1_steps_on<Sha1Path::shaExtensionsVl512>,
-     hash_step_general<sha1>, Sha1Path::shaExtensionsVl512},
+    {"Sha1ShaExtensionsVl512", sha1_steps_on<Sha1Path::shaExtensionsVl512>, hash_step_general<sha1>,
+     Sha1Path::shaExtensionsVl512},
 };
 
 void PrintTo(const StepPath &path, std::ostream *out) {
@@ -81,8 +81,8 @@ TEST_P(StepPaths, OneStepMatchesTheGeneralOne) {
         path.steps(value, 1);
         path.general(general);
         if (std::memcmp(value.bytes, general.bytes, 8) != 0) {
-            ADD_FAILURE() << "step " << i << " from " << to_hex(from) << ": fast "
-                          << to_hex(value) << ", general " << to_hex(general);
+            ADD_FAILURE() << "step " << i << " from " << to_hex(from) << ": fast " << to_hex(value)
+                          << ", general " << to_hex(general);
             return;
         }
     }
@@ -100,8 +100,7 @@ TEST_P(StepPaths, ChainMatchesThatManyGeneralSteps) {
         for (std::uint32_t i = 0; i < count; ++i) {
             path.general(general);
         }
-        EXPECT_EQ(to_hex(chained), to_hex(general))
-            << count << " steps from " << to_hex(start);
+        EXPECT_EQ(to_hex(chained), to_hex(general)) << count << " steps from " << to_hex(start);
     }
 }
 
