@@ -42,6 +42,7 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE __m128i words_of(const OtpValue &value) {
     return _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes)), to_words);
 }
 
+// The value of the block's words 0 and 1, back the way words_of took them.
 VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE void store_words(OtpValue &value, __m128i words) {
     const __m128i to_bytes =
         _mm_set_epi8(-128, -128, -128, -128, -128, -128, -128, -128, 8, 9, 10, 11, 12, 13, 14, 15);
