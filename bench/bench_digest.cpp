@@ -1,17 +1,20 @@
 // The step of each digest, one hash_step at a time and as one chain of
 // hash_steps, against the same step done with OpenSSL's low-level API and
-// against the floor below which no chain of steps can go on this processor.
-// Ends with lines for each algorithm:
+// against the latency floor of a chain of steps on this processor. Ends with
+// these lines for each algorithm, then the cycles, floor and ratio of each
+// path of the SHA-1 steps:
 //   ratio <algorithm> X              our hash_step's time over the reference's
 //   cycles <algorithm> N             cycles of one hash_step
 //   reference cycles <algorithm> N   cycles of the reference's step
 //   cycles <algorithm> steps N       cycles per step of hash_steps
 //   floor <algorithm> N (...)        the floor in cycles, and what it counts
-//   floor ratio <algorithm> step X steps Y
-// and the same cycles, floor and ratio for each path of the SHA-1 steps. The
-// core clock is estimated in the same run from a chain of dependent one-cycle
-// additions. Run with --benchmark_repetitions=N
-// --benchmark_enable_random_interleaving=true for medians of interleaved runs.
+//   floor ratio <algorithm> step X steps Y [(with the fold Z)]
+// With the SHA instructions the floor is their 20 dependent rounds; the ratio
+// in brackets also counts the fewest vector operations that turn one step's
+// chaining words into the next one's message words. The core clock is
+// estimated in the same run from a chain of dependent one-cycle additions.
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// for medians of interleaved runs.
 #include "digest/digest_testing.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
@@ -450,26 +453,33 @@ void register_benchmarks() {
 #endif
 }
 
-// The floor of each path of the SHA-1 steps in cycles, and what it counts.
-std::pair<double, std::string> sha1_floor(Sha1Path path, const RecordingReporter &reporter,
-                                          double add_ns) {
+// A floor in cycles, what it counts, and the floor with the fold between two
+// steps where the first leaves it out.
+struct Floor {
+    double cycles;
+    std::string what;
+    double with_fold;
+};
+
+// The floor of a path of the SHA-1 steps.
+Floor sha1_floor(Sha1Path path, const RecordingReporter &reporter, double add_ns) {
     const double rounds = reporter.ns("dependent_sha1rnds4") / chain_length / add_ns;
     const double vector = reporter.ns("dependent_vector_adds") / chain_length / add_ns;
-    char what[200];
     if (path == Sha1Path::portable || rounds <= 0) {
         const double floor = chain_floor(sha1_step_floor);
-        std::snprintf(what, sizeof what, "integer operations on the critical path");
-        return {floor, what};
+        return {floor, "integer operations on the critical path", floor};
     }
     // The fold between two steps: the initial words added, the bytes
     // reversed, the xor of three terms (two operations without AVX-512VL)
     // and E added for the next step's first rounds.
     const int fold_operations = path == Sha1Path::shaExtensionsVl512 ? 4 : 5;
+    const double with_fold = 20 * rounds + fold_operations * vector;
+    char what[200];
     std::snprintf(what, sizeof what,
                   "20 dependent sha1rnds4 of %.2f cycles; the fold adds %d vector operations of "
-                  "%.2f cycles, %.0f in all",
-                  rounds, fold_operations, vector, 20 * rounds + fold_operations * vector);
-    return {20 * rounds, what};
+                  "%.2f cycles, %.1f in all",
+                  rounds, fold_operations, vector, with_fold);
+    return {20 * rounds, what, with_fold};
 }
 
 } // namespace
@@ -490,14 +500,17 @@ int main(int argc, char **argv) {
     }
     std::printf("clock %.2f GHz\n", 1.0 / add_ns);
     const auto print_floor = [&](const char *name, double step_ns, double steps_ns,
-                                 std::pair<double, std::string> floor) {
-        std::printf("floor %s %.1f (%s)\n", name, floor.first, floor.second.c_str());
+                                 const Floor &floor) {
+        std::printf("floor %s %.1f (%s)\n", name, floor.cycles, floor.what.c_str());
         std::printf("floor ratio %s", name);
         if (step_ns > 0) {
-            std::printf(" step %.3f", step_ns / add_ns / floor.first);
+            std::printf(" step %.3f", step_ns / add_ns / floor.cycles);
         }
         if (steps_ns > 0) {
-            std::printf(" steps %.3f", steps_ns / add_ns / floor.first);
+            std::printf(" steps %.3f", steps_ns / add_ns / floor.cycles);
+            if (floor.with_fold != floor.cycles) {
+                std::printf(" (with the fold %.3f)", steps_ns / add_ns / floor.with_fold);
+            }
         }
         std::printf("\n");
     };
@@ -525,9 +538,9 @@ int main(int argc, char **argv) {
             print_floor(algorithm, ours, chained,
                         sha1_floor(digest_testing::sha1_chosen_path(), reporter, add_ns));
         } else {
+            const double floor = chain_floor(name == "md4" ? md4_step_floor : md5_step_floor);
             print_floor(algorithm, ours, chained,
-                        {chain_floor(name == "md4" ? md4_step_floor : md5_step_floor),
-                         "integer operations on the critical path"});
+                        {floor, "integer operations on the critical path", floor});
         }
     }
     for (const Sha1PathName &path : sha1_paths) {
