@@ -35,6 +35,11 @@ inline std::uint32_t load32_be(const unsigned char *p) {
            static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
+// The word with its four bytes in the reverse order.
+inline std::uint32_t byte_swap32(std::uint32_t w) {
+    return (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
+}
+
 inline void store32_le(unsigned char *p, std::uint32_t w) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &w, 4);

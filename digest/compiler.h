@@ -26,4 +26,16 @@ VORLIX_ALWAYS_INLINE std::uint32_t add_late(std::uint32_t early, std::uint32_t l
     return early + late;
 }
 
+// The pointer, unknown to the optimiser from here on. Loading and storing the
+// two words of a value through it and the plain pointer keeps them two
+// general-register moves; knowing that the words are neighbours, GCC gathers
+// them into a vector register on their way in and out, and the step that
+// waits for them pays the crossing between the two kinds of register.
+template <class T> VORLIX_ALWAYS_INLINE T *opaque(T *pointer) {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(pointer));
+#endif
+    return pointer;
+}
+
 } // namespace digest_detail

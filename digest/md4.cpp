@@ -3,31 +3,22 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
+#include "digest/md_family.h"
 #include "digest/table_operations_impl.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 using namespace digest_detail;
 using base::secure_wipe;
 
-// Defined in the sections below; the table operations are built from it.
-struct md4::Module {
-    static constexpr std::size_t word_count = 4;
-    static constexpr std::endian digest_byte_order = std::endian::little;
-    static void digest_words(std::uint32_t state[4], const unsigned char *bytes,
-                             std::size_t length);
-    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t state[4]);
-    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
-};
-
 // ---- Constants
+
+// The initial words are md4::initial_state.
 
 namespace {
 
-constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 constexpr std::uint32_t round2_constant = 0x5A827999;
 constexpr std::uint32_t round3_constant = 0x6ED9EBA1;
 
@@ -64,8 +55,8 @@ VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 
 namespace {
 
-// The 48 steps over sixteen message words. Inlined both into md4_compress and
-// into the step, where fourteen of the words are constants.
+// The 48 steps over sixteen message words. Inlined both into md4::compress and
+// into the steps, where fourteen of the words are constants.
 VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint32_t x[16]) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
@@ -131,21 +122,31 @@ VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint
 
 } // namespace
 
-void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
+void md4::compress(std::uint32_t state[4], const unsigned char block[64]) {
     std::uint32_t x[16];
     for (int k = 0; k < 16; ++k) {
         x[k] = load32_le(block + 4 * k);
     }
-    compress_words(acc.state, x);
+    compress_words(state, x);
     secure_wipe(x, sizeof x);
 }
 
-// ---- Begin, update (the MD4 form of begin / absorb / finish)
+// ---- Begin, absorb, finish
+
+template struct DigestStream<md4>;
+
+// The bit-count update over them: a block compressed where it lies, and the
+// final call's last bytes and pad byte through the digest shape from the
+// chaining words so far, padded with bitCount.
 
 void md4_begin(Md4Accumulator &acc) {
-    std::memcpy(acc.state, initial_state, sizeof acc.state);
+    std::memcpy(acc.state, md4::initial_state, sizeof acc.state);
     std::memset(acc.bitCount, 0, sizeof acc.bitCount);
     acc.finished = 0;
+}
+
+void md4_compress(Md4Accumulator &acc, const unsigned char block[64]) {
+    md4::compress(acc.state, block);
 }
 
 void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t count) {
@@ -173,64 +174,37 @@ void MDupdate(Md4Accumulator &acc, const unsigned char *bytes, std::uint32_t cou
         return;
     }
 
-    // The final call: the last whole bytes, the pad byte, zeros, the bit count.
+    // The final call. A last partial byte keeps its bits and takes the pad
+    // bit below them.
     const std::uint32_t whole = count / 8;
     const std::uint32_t bits = count % 8;
-    unsigned char block[64] = {};
-    if (whole > 0) {
-        std::memcpy(block, bytes, whole);
-    }
-    if (bits == 0) {
-        block[whole] = 0x80;
-    } else {
+    unsigned char pad_byte = 0x80;
+    if (bits != 0) {
         const unsigned mask = 1u << (7 - bits);
-        block[whole] = static_cast<unsigned char>((bytes[whole] | mask) & (256 - mask));
+        pad_byte = static_cast<unsigned char>((bytes[whole] | mask) & (256 - mask));
     }
-    if (whole >= 56) {
-        md4_compress(acc, block);
-        std::memset(block, 0, 56);
-    }
-    std::memcpy(block + 56, acc.bitCount, 8);
-    md4_compress(acc, block);
+    DigestStream<md4> stream{};
+    std::memcpy(stream.state, acc.state, sizeof acc.state);
+    stream.absorb(bytes, whole);
+    absorb_padding(stream, pad_byte, acc.bitCount);
+    std::memcpy(acc.state, stream.state, sizeof acc.state);
     acc.finished = 1;
-    secure_wipe(block, sizeof block);
-}
-
-// The digest of a length of any size (a working text is measured in size_t).
-void md4::Module::digest_words(std::uint32_t state[4], const unsigned char *bytes,
-                               std::size_t length) {
-    Md4Accumulator acc;
-    md4_begin(acc);
-    for (; length >= 64; length -= 64, bytes += 64) {
-        MDupdate(acc, bytes, 512);
-    }
-    MDupdate(acc, bytes, static_cast<std::uint32_t>(length * 8));
-    std::memcpy(state, acc.state, sizeof acc.state);
-    secure_wipe(&acc, sizeof acc);
+    secure_wipe(&stream, sizeof stream);
+    secure_wipe(&pad_byte, sizeof pad_byte);
 }
 
 // ---- Fold
 
-void md4::Module::fold(unsigned char out[8], const std::uint32_t state[4]) {
-    store32_le(out, state[0] ^ state[2]);
-    store32_le(out + 4, state[1] ^ state[3]);
+void md4::fold(unsigned char value[8], const std::uint32_t state[4]) {
+    md_fold(value, state);
 }
 
-// ---- Step of one value
+// ---- Steps
 
-// The one padded block of the 8-byte value, compressed directly: words 2 to
-// 15 are the pad word, zeros and the bit length 64.
-void md4::Module::step(OtpValue &value) {
-    // clang-format off
-    const std::uint32_t x[16] = {load32_le(value.bytes), load32_le(value.bytes + 4),
-                                 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
-    // clang-format on
-    std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
-                              initial_state[3]};
-    compress_words(state, x);
-    fold(value.bytes, state);
+void md4::hash_steps(OtpValue &value, std::uint32_t count) {
+    md_steps<compress_words>(value, count, initial_state);
 }
 
 // ---- Table operations
 
-template struct TableOperations<md4::Module>;
+template struct TableOperations<md4>;

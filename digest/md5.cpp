@@ -3,32 +3,21 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
+#include "digest/md_family.h"
 #include "digest/table_operations_impl.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
 using namespace digest_detail;
 using base::secure_wipe;
 
-// Defined in the sections below; the table operations are built from it.
-struct md5::Module {
-    static constexpr std::size_t word_count = 4;
-    static constexpr std::endian digest_byte_order = std::endian::little;
-    static void digest_words(std::uint32_t state[4], const unsigned char *bytes,
-                             std::size_t length);
-    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t state[4]);
-    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
-};
-
 // ---- Constants
 
-const unsigned char md5_padding[64] = {0x80};
+// The initial words are md5::initial_state; the 64 constants from the sine
+// function stand in the steps, in the order of RFC 1321.
 
 namespace {
-
-constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
 // ---- Round functions
 
@@ -70,8 +59,8 @@ VORLIX_ALWAYS_INLINE void ii(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
 
 namespace {
 
-// The 64 steps over sixteen message words. Inlined both into md5_compress and
-// into the step, where fourteen of the words are constants.
+// The 64 steps over sixteen message words. Inlined both into md5::compress and
+// into the steps, where fourteen of the words are constants.
 VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint32_t x[16]) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
@@ -155,7 +144,7 @@ VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t state[4], const std::uint
 
 } // namespace
 
-void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
+void md5::compress(std::uint32_t state[4], const unsigned char block[64]) {
     std::uint32_t x[16];
     for (int k = 0; k < 16; ++k) {
         x[k] = load32_le(block + 4 * k);
@@ -166,95 +155,20 @@ void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
 
 // ---- Begin, absorb, finish
 
-void md5_begin(Md5Accumulator &acc) {
-    std::memcpy(acc.state, initial_state, sizeof acc.state);
-    acc.count[0] = 0;
-    acc.count[1] = 0;
-}
-
-void md5_absorb(Md5Accumulator &acc, const unsigned char *bytes, std::uint32_t length) {
-    std::uint32_t index = (acc.count[0] >> 3) & 0x3F;
-    const std::uint32_t bits = length << 3;
-    acc.count[0] += bits;
-    if (acc.count[0] < bits) {
-        ++acc.count[1];
-    }
-    acc.count[1] += length >> 29;
-
-    const std::uint32_t room = 64 - index;
-    std::uint32_t position = 0;
-    if (length >= room) {
-        std::memcpy(acc.buffer + index, bytes, room);
-        md5_compress(acc.state, acc.buffer);
-        for (position = room; position + 63 < length; position += 64) {
-            md5_compress(acc.state, bytes + position);
-        }
-        index = 0;
-    }
-    if (length > position) {
-        std::memcpy(acc.buffer + index, bytes + position, length - position);
-    }
-}
-
-namespace {
-
-// Absorbs the pad bytes and the bit count; A, B, C, D then hold the digest.
-void absorb_padding(Md5Accumulator &acc) {
-    unsigned char bit_count[8];
-    store32_le(bit_count, acc.count[0]);
-    store32_le(bit_count + 4, acc.count[1]);
-    const std::uint32_t index = (acc.count[0] >> 3) & 0x3F;
-    md5_absorb(acc, md5_padding, index <= 55 ? 56 - index : 120 - index);
-    md5_absorb(acc, bit_count, 8);
-}
-
-} // namespace
-
-void md5_finish(unsigned char digest[16], Md5Accumulator &acc) {
-    absorb_padding(acc);
-    for (int k = 0; k < 4; ++k) {
-        store32_le(digest + 4 * k, acc.state[k]);
-    }
-    secure_wipe(&acc, sizeof acc);
-}
-
-// The digest of a length of any size (a working text is measured in size_t).
-void md5::Module::digest_words(std::uint32_t state[4], const unsigned char *bytes,
-                               std::size_t length) {
-    constexpr std::size_t piece = std::size_t{1} << 30;
-    Md5Accumulator acc;
-    md5_begin(acc);
-    for (; length > piece; length -= piece, bytes += piece) {
-        md5_absorb(acc, bytes, piece);
-    }
-    md5_absorb(acc, bytes, static_cast<std::uint32_t>(length));
-    absorb_padding(acc);
-    std::memcpy(state, acc.state, sizeof acc.state);
-    secure_wipe(&acc, sizeof acc);
-}
+template struct DigestStream<md5>;
 
 // ---- Fold
 
-void md5::Module::fold(unsigned char out[8], const std::uint32_t state[4]) {
-    store32_le(out, state[0] ^ state[2]);
-    store32_le(out + 4, state[1] ^ state[3]);
+void md5::fold(unsigned char value[8], const std::uint32_t state[4]) {
+    md_fold(value, state);
 }
 
-// ---- Step of one value
+// ---- Steps
 
-// The one padded block of the 8-byte value, compressed directly: words 2 to
-// 15 are the pad word, zeros and the bit length 64.
-void md5::Module::step(OtpValue &value) {
-    // clang-format off
-    const std::uint32_t x[16] = {load32_le(value.bytes), load32_le(value.bytes + 4),
-                                 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0};
-    // clang-format on
-    std::uint32_t state[4] = {initial_state[0], initial_state[1], initial_state[2],
-                              initial_state[3]};
-    compress_words(state, x);
-    fold(value.bytes, state);
+void md5::hash_steps(OtpValue &value, std::uint32_t count) {
+    md_steps<compress_words>(value, count, initial_state);
 }
 
 // ---- Table operations
 
-template struct TableOperations<md5::Module>;
+template struct TableOperations<md5>;

@@ -1,52 +1,53 @@
-// MD5 (RFC 1321) in streaming form, and the operations of the "MD5" and
-// "md5" rows of the algorithm table.
+// MD5 (RFC 1321) over bytes, by the names its callers use, and the
+// operations of the "MD5" and "md5" rows of the algorithm table.
 #pragma once
 
+#include "digest/digest_stream.h"
+#include "digest/otp_value.h"
 #include "digest/table_operations.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+
+// MD5, from which md5.cpp builds its digest shape, DigestStream<md5>, and its
+// table operations, md5::hash_seed to md5::hash_folded and md5::hash_steps
+// (digest/table_operations.h). The digest is the four chaining words A, B, C,
+// D, each least significant byte first, and so is the bit count; the fold
+// gives value byte i = digest byte i XOR digest byte i + 8.
+struct md5 : TableOperations<md5> {
+    static constexpr std::size_t word_count = 4;
+    static constexpr std::endian byte_order = std::endian::little;
+    static constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
+                                                       0x10325476};
+
+    // The RFC 1321 block function over one 64-byte block into state.
+    static void compress(std::uint32_t state[4], const unsigned char block[64]);
+
+    static void fold(unsigned char value[8], const std::uint32_t state[4]);
+    static void hash_steps(OtpValue &value, std::uint32_t count);
+};
+
+extern template struct TableOperations<md5>;
+
+// ---- The digest shape by MD5's names
 
 // The running state of one digest: md5_begin, any number of md5_absorb, one
 // md5_finish. After md5_finish it is all zero and must be begun again.
-struct Md5Accumulator {
-    std::uint32_t state[4];   // A, B, C, D
-    std::uint32_t count[2];   // message bits absorbed, modulo 2^64, low word first
-    unsigned char buffer[64]; // absorbed bytes not yet compressed: (count[0] >> 3) % 64 of them
-};
+using Md5Accumulator = DigestStream<md5>;
 
-// 0x80 followed by 63 zero bytes.
-extern const unsigned char md5_padding[64];
+inline void md5_begin(Md5Accumulator &acc) {
+    acc.begin();
+}
 
-// Sets the bit count to 0 and A, B, C, D to the RFC 1321 initial words.
-void md5_begin(Md5Accumulator &acc);
+inline void md5_absorb(Md5Accumulator &acc, const unsigned char *bytes, std::uint32_t length) {
+    acc.absorb(bytes, length);
+}
 
-// Adds length bytes to the message; any length, 0 included.
-void md5_absorb(Md5Accumulator &acc, const unsigned char *bytes, std::uint32_t length);
+inline void md5_finish(unsigned char digest[16], Md5Accumulator &acc) {
+    acc.finish(digest);
+}
 
-// Pads, writes the 16-byte digest (A, B, C, D, each least significant byte
-// first) into digest and sets every byte of the accumulator to zero.
-void md5_finish(unsigned char digest[16], Md5Accumulator &acc);
-
-// The RFC 1321 block function over one 64-byte block; used by md5_absorb.
-void md5_compress(std::uint32_t state[4], const unsigned char block[64]);
-
-namespace md5 {
-
-// MD5's part of its table operations (digest/table_operations.h), in md5.cpp:
-// the digest through md5_begin, md5_absorb and md5_finish; the fold, value
-// byte i = digest byte i XOR digest byte i + 8; the step, which compresses
-// the one padded block directly.
-struct Module;
-
-using Operations = TableOperations<Module>;
-inline constexpr auto hash_seed = &Operations::hash_seed;
-inline constexpr auto hash_step = &Operations::hash_step;
-inline constexpr auto hash_steps = &Operations::hash_steps;
-inline constexpr auto hash_step_general = &Operations::hash_step_general;
-inline constexpr auto hash_index = &Operations::hash_index;
-inline constexpr auto hash_digest = &Operations::hash_digest;
-inline constexpr auto hash_folded = &Operations::hash_folded;
-
-} // namespace md5
-
-extern template struct TableOperations<md5::Module>;
+inline void md5_compress(std::uint32_t state[4], const unsigned char block[64]) {
+    md5::compress(state, block);
+}

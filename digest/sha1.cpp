@@ -3,31 +3,23 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
+#include "digest/digest_testing.h"
 #include "digest/sha1_x86.h"
 #include "digest/table_operations_impl.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
 using namespace digest_detail;
 using base::secure_wipe;
-
-// Defined in the sections below; the table operations are built from it.
-struct sha1::Module {
-    static constexpr std::size_t word_count = 5;
-    static constexpr std::endian digest_byte_order = std::endian::big;
-    static void digest_words(std::uint32_t h[5], const unsigned char *bytes, std::size_t length);
-    static VORLIX_ALWAYS_INLINE void fold(unsigned char out[8], const std::uint32_t h[5]);
-    static VORLIX_ALWAYS_INLINE void step(OtpValue &value);
-};
+using digest_testing::Sha1Path;
 
 // ---- Constants
 
-namespace {
+// The initial words are sha1::initial_state; the four round constants stand
+// in the round functions.
 
-// Shared with the x86 step.
-constexpr auto &initial_state = sha1_initial_state;
+namespace {
 
 // ---- Round functions
 
@@ -75,8 +67,8 @@ VORLIX_ALWAYS_INLINE std::uint32_t schedule(std::uint32_t w[16], int t) {
 // ---- Block function
 
 // Compresses the sixteen words of one block into h; w ends as schedule words.
-// Inlined both into the whole-buffer digest and into the portable step, where
-// fourteen of the words are constants.
+// Inlined both into sha1::compress and into the portable steps, where fourteen
+// of the words are constants.
 VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t h[5], std::uint32_t w[16]) {
     std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
 
@@ -177,105 +169,113 @@ VORLIX_ALWAYS_INLINE void compress_words(std::uint32_t h[5], std::uint32_t w[16]
 
 } // namespace
 
-// ---- Begin, absorb, finish (one pass over the whole buffer)
-
-// The digest of a length of any size (a working text is measured in size_t).
-void sha1::Module::digest_words(std::uint32_t h[5], const unsigned char *bytes,
-                                std::size_t length) {
-    std::memcpy(h, initial_state, sizeof initial_state);
-    std::uint32_t bits_low = 0, bits_high = 0;
-    bool pad_written = false;
-    unsigned char block[64];
+void sha1::compress(std::uint32_t state[5], const unsigned char block[64]) {
     std::uint32_t w[16];
-    std::size_t n;
-    do {
-        n = length > 63 ? 64 : length;
-        if (n > 0) {
-            std::memcpy(block, bytes, n);
-        }
-        bytes += n;
-        length -= n;
-        const std::uint32_t added = static_cast<std::uint32_t>(n * 8);
-        bits_low += added;
-        if (bits_low < added) {
-            ++bits_high;
-        }
-        int words_from_block = 16;
-        if (n < 64) {
-            if (!pad_written) {
-                block[n++] = 0x80;
-                pad_written = true;
-            }
-            std::memset(block + n, 0, 64 - n);
-            if (n <= 56) {
-                words_from_block = 14;
-                w[14] = bits_high;
-                w[15] = bits_low;
-            }
-        }
-        for (int k = 0; k < words_from_block; ++k) {
-            w[k] = load32_be(block + 4 * k);
-        }
-        compress_words(h, w);
-    } while (n > 56);
-    secure_wipe(block, sizeof block);
+    for (int k = 0; k < 16; ++k) {
+        w[k] = load32_be(block + 4 * k);
+    }
+    compress_words(state, w);
     secure_wipe(w, sizeof w);
 }
 
+// ---- Begin, absorb, finish
+
+template struct DigestStream<sha1>;
+
 void sha1_buffer(const unsigned char *bytes, std::uint32_t length, std::uint32_t words[5]) {
-    sha1::Module::digest_words(words, bytes, length);
+    digest_words<sha1>(words, bytes, length);
 }
 
 // ---- Fold
 
-void sha1::Module::fold(unsigned char out[8], const std::uint32_t h[5]) {
-    store32_le(out, h[0] ^ h[2] ^ h[4]);
-    store32_le(out + 4, h[1] ^ h[3]);
+void sha1::fold(unsigned char value[8], const std::uint32_t state[5]) {
+    store32_le(value, state[0] ^ state[2] ^ state[4]);
+    store32_le(value + 4, state[1] ^ state[3]);
 }
 
-// ---- Step of one value
+// ---- Steps
 
 namespace {
 
-// The one padded block of the 8-byte value, compressed directly: words 2 to
-// 15 are the pad word, zeros and the bit length 64.
-void step_one_block(OtpValue &value) {
-    // clang-format off
-    std::uint32_t w[16] = {load32_be(value.bytes), load32_be(value.bytes + 4),
-                           0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
-    // clang-format on
-    std::uint32_t h[5] = {initial_state[0], initial_state[1], initial_state[2], initial_state[3],
-                          initial_state[4]};
-    compress_words(h, w);
-    sha1::Module::fold(value.bytes, h);
+// The portable steps, each on the one padded block of the value: words 2 to
+// 15 are the pad word, zeros and the bit length 64. The next step's words 0
+// and 1 are the fold as the value holds it, each fold word stored least
+// significant byte first and read back most significant byte first: its
+// bytes reversed.
+void steps_portable(OtpValue &value, std::uint32_t count) {
+    unsigned char *second = opaque(value.bytes + 4);
+    std::uint32_t w0 = load32_be(value.bytes);
+    std::uint32_t w1 = load32_be(second);
+    for (; count > 0; --count) {
+        // clang-format off
+        std::uint32_t w[16] = {w0, w1, 0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
+        // clang-format on
+        std::uint32_t h[5] = {sha1::initial_state[0], sha1::initial_state[1],
+                              sha1::initial_state[2], sha1::initial_state[3],
+                              sha1::initial_state[4]};
+        compress_words(h, w);
+        w0 = byte_swap32(h[0] ^ h[2] ^ h[4]);
+        w1 = byte_swap32(h[1] ^ h[3]);
+    }
+    store32_be(value.bytes, w0);
+    store32_be(second, w1);
 }
 
+// The fastest path that the processor runs; each path needs what the one
+// before it needs.
+Sha1Path fastest_path() {
 #if defined(VORLIX_SHA1_X86)
-const bool use_sha_extensions = sha1_x86_supported();
-#else
-constexpr bool use_sha_extensions = false;
+    switch (sha1_x86_support()) {
+    case Sha1X86::shaExtensionsVl512:
+        return Sha1Path::shaExtensionsVl512;
+    case Sha1X86::shaExtensions:
+        return Sha1Path::shaExtensions;
+    case Sha1X86::none:
+        break;
+    }
 #endif
+    return Sha1Path::portable;
+}
+
+// Zero, the portable path, until the processor has been asked.
+const Sha1Path fastest = fastest_path();
+
+void steps_on(Sha1Path path, OtpValue &value, std::uint32_t count) {
+    switch (path) {
+#if defined(VORLIX_SHA1_X86)
+    case Sha1Path::shaExtensionsVl512:
+        sha1_steps_x86_vl512(value, count);
+        return;
+    case Sha1Path::shaExtensions:
+        sha1_steps_x86(value, count);
+        return;
+#endif
+    default:
+        break;
+    }
+    steps_portable(value, count);
+}
 
 } // namespace
 
-void sha1::Module::step(OtpValue &value) {
-#if defined(VORLIX_SHA1_X86)
-    if (use_sha_extensions) {
-        sha1_step_x86(value);
-        return;
-    }
-#endif
-    step_one_block(value);
+void sha1::hash_steps(OtpValue &value, std::uint32_t count) {
+    steps_on(fastest, value, count);
 }
 
-void sha1::hash_step_portable(OtpValue &value) {
-    step_one_block(value);
+// ---- The paths, for tests and benchmarks (digest/digest_testing.h)
+
+bool digest_testing::sha1_path_available(Sha1Path path) {
+    return path <= fastest;
 }
 
-bool sha1::has_accelerated_step() {
-    return use_sha_extensions;
+Sha1Path digest_testing::sha1_chosen_path() {
+    return fastest;
+}
+
+void digest_testing::sha1_steps_on(Sha1Path path, OtpValue &value, std::uint32_t count) {
+    steps_on(path, value, count);
 }
 
 // ---- Table operations
 
-template struct TableOperations<sha1::Module>;
+template struct TableOperations<sha1>;

@@ -1,5 +1,5 @@
-// The SHA-1 step with the x86 SHA extensions (sha1_x86.cpp), and the initial
-// words that it shares with the portable code. Internal to the digests.
+// The SHA-1 steps with the x86 SHA extensions (sha1_x86.cpp). Internal to the
+// digests.
 #pragma once
 
 #include "digest/otp_value.h"
@@ -8,19 +8,25 @@
 
 namespace digest_detail {
 
-inline constexpr std::uint32_t sha1_initial_state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
-                                                        0x10325476, 0xC3D2E1F0};
-
 #if defined(__GNUC__) && defined(__x86_64__)
 #define VORLIX_SHA1_X86 1
 
-// Whether the processor has the SHA extensions and SSE4.1, which
-// sha1_step_x86 needs.
-bool sha1_x86_supported();
+// Which of the steps below the processor can run.
+enum class Sha1X86 {
+    none,
+    shaExtensions,      // SHA and SSE4.1: sha1_steps_x86
+    shaExtensionsVl512, // those, and AVX-512F and VL with their registers enabled by the
+                        // system: sha1_steps_x86_vl512 as well
+};
+Sha1X86 sha1_x86_support();
 
-// The step on the one padded block of the value, four rounds to an
-// instruction. Only where sha1_x86_supported().
-void sha1_step_x86(OtpValue &value);
+// count steps (count 0: none), each on the one padded block of the value,
+// four rounds to an instruction, with the value in a vector register from
+// the first step to the last.
+void sha1_steps_x86(OtpValue &value, std::uint32_t count);
+
+// The same, with the three-way xor of the fold in one instruction.
+void sha1_steps_x86_vl512(OtpValue &value, std::uint32_t count);
 
 #endif
 

@@ -1,11 +1,15 @@
 // The three digests against their published test suites and a golden table
-// around the block edges, fed whole and (MD5) in pieces at every split.
+// around the block edges, through the table's digest and through the digest
+// shape fed whole, in pieces split at every offset and at every alignment.
 #include "digest_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -122,71 +126,148 @@ TEST(Sha1Buffer, WordsAreTheDigestAsNumbers) {
     }
 }
 
-// ---- MD5 in pieces
+// ---- The digest shape of each digest
 
-std::string md5_in_pieces(const std::string &message, std::size_t first, std::size_t second) {
-    Md5Accumulator acc;
-    md5_begin(acc);
-    const unsigned char *p = as_bytes(message);
-    md5_absorb(acc, p, static_cast<std::uint32_t>(first));
-    md5_absorb(acc, p + first, 0);
-    md5_absorb(acc, p + first, static_cast<std::uint32_t>(second));
-    md5_absorb(acc, nullptr, 0);
-    md5_absorb(acc, p + first + second,
-               static_cast<std::uint32_t>(message.size() - first - second));
-    unsigned char digest[16];
-    md5_finish(digest, acc);
-    return to_hex(digest, 16);
+// Each digest's shape by the names its callers use: MD5's own names for MD5.
+struct Md4Shape {
+    using Stream = DigestStream<md4>;
+    static constexpr std::size_t digest_size = 16;
+    static const char *expected(const Golden &row) { return row.md4; }
+    static void begin(Stream &s) { s.begin(); }
+    static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
+        s.absorb(bytes, length);
+    }
+    static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
+};
+
+struct Md5Shape {
+    using Stream = Md5Accumulator;
+    static constexpr std::size_t digest_size = 16;
+    static const char *expected(const Golden &row) { return row.md5; }
+    static void begin(Stream &s) { md5_begin(s); }
+    static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
+        md5_absorb(s, bytes, length);
+    }
+    static void finish(unsigned char *digest, Stream &s) { md5_finish(digest, s); }
+};
+
+struct Sha1Shape {
+    using Stream = DigestStream<sha1>;
+    static constexpr std::size_t digest_size = 20;
+    static const char *expected(const Golden &row) { return row.sha1; }
+    static void begin(Stream &s) { s.begin(); }
+    static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
+        s.absorb(bytes, length);
+    }
+    static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
+};
+
+template <class Shape> std::string finished_hex(typename Shape::Stream &stream) {
+    unsigned char digest[Shape::digest_size];
+    Shape::finish(digest, stream);
+    return to_hex(digest, sizeof digest);
 }
 
-TEST(Md5Accumulator, EverySplitPointWithEmptyPieces) {
+// The message in three pieces (first, second, the rest), with empty pieces
+// between them.
+template <class Shape>
+std::string digest_in_pieces(const unsigned char *message, std::size_t length, std::size_t first,
+                             std::size_t second) {
+    typename Shape::Stream stream;
+    Shape::begin(stream);
+    Shape::absorb(stream, message, static_cast<std::uint32_t>(first));
+    Shape::absorb(stream, message + first, 0);
+    Shape::absorb(stream, message + first, static_cast<std::uint32_t>(second));
+    Shape::absorb(stream, nullptr, 0);
+    Shape::absorb(stream, message + first + second,
+                  static_cast<std::uint32_t>(length - first - second));
+    return finished_hex<Shape>(stream);
+}
+
+template <class Shape> class DigestShape : public testing::Test {};
+
+struct ShapeNames {
+    template <class Shape> static std::string GetName(int) {
+        if (std::is_same_v<Shape, Md4Shape>) {
+            return "Md4";
+        }
+        return std::is_same_v<Shape, Md5Shape> ? "Md5" : "Sha1";
+    }
+};
+
+using Shapes = testing::Types<Md4Shape, Md5Shape, Sha1Shape>;
+TYPED_TEST_SUITE(DigestShape, Shapes, ShapeNames);
+
+TYPED_TEST(DigestShape, GoldenTableFedWhole) {
+    using Shape = TypeParam;
+    for (const Golden &row : golden) {
+        typename Shape::Stream stream;
+        Shape::begin(stream);
+        Shape::absorb(stream, as_bytes(row.message), size32(row.message));
+        EXPECT_EQ(finished_hex<Shape>(stream), Shape::expected(row)) << row.label;
+    }
+}
+
+// Split at every offset, the message starting at each of the eight
+// alignments of a word, so that a block is compressed both from the buffer
+// and straight from the caller's bytes wherever they lie.
+TYPED_TEST(DigestShape, EverySplitPointAtEveryAlignment) {
+    using Shape = TypeParam;
     for (const Golden &row : golden) {
         if (row.message.size() > 1000) {
             continue;
         }
-        for (std::size_t split = 0; split <= row.message.size(); ++split) {
-            ASSERT_EQ(md5_in_pieces(row.message, split, 0), row.md5)
-                << row.label << ", split at " << split;
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            std::vector<unsigned char> buffer(offset + row.message.size());
+            std::copy(row.message.begin(), row.message.end(), buffer.begin() + offset);
+            const unsigned char *message = buffer.data() + offset;
+            for (std::size_t split = 0; split <= row.message.size(); ++split) {
+                ASSERT_EQ(digest_in_pieces<Shape>(message, row.message.size(), split, 0),
+                          Shape::expected(row))
+                    << row.label << ", offset " << offset << ", split at " << split;
+            }
         }
     }
 }
 
-TEST(Md5Accumulator, EveryPairOfSplitPoints) {
-    const std::string message = edge_message(200);
-    const std::string expected = "f68674f3c396bf12dbb87682c1cd9a07";
-    for (std::size_t first = 0; first <= message.size(); ++first) {
-        for (std::size_t second = 0; first + second <= message.size(); ++second) {
-            ASSERT_EQ(md5_in_pieces(message, first, second), expected)
+TYPED_TEST(DigestShape, EveryPairOfSplitPoints) {
+    using Shape = TypeParam;
+    const Golden &row = golden[16];
+    ASSERT_EQ(row.message.size(), 200u) << row.label;
+    for (std::size_t first = 0; first <= row.message.size(); ++first) {
+        for (std::size_t second = 0; first + second <= row.message.size(); ++second) {
+            ASSERT_EQ(
+                digest_in_pieces<Shape>(as_bytes(row.message), row.message.size(), first, second),
+                Shape::expected(row))
                 << "pieces of " << first << ", " << second << " and the rest";
         }
     }
 }
 
-TEST(Md5Accumulator, ByteByByte) {
+TYPED_TEST(DigestShape, ByteByByte) {
+    using Shape = TypeParam;
     for (const Golden &row : golden) {
         if (row.message.size() > 1000) {
             continue;
         }
-        Md5Accumulator acc;
-        md5_begin(acc);
+        typename Shape::Stream stream;
+        Shape::begin(stream);
         for (std::size_t i = 0; i < row.message.size(); ++i) {
-            md5_absorb(acc, as_bytes(row.message) + i, 1);
+            Shape::absorb(stream, as_bytes(row.message) + i, 1);
         }
-        unsigned char digest[16];
-        md5_finish(digest, acc);
-        EXPECT_EQ(to_hex(digest, 16), row.md5) << row.label;
+        EXPECT_EQ(finished_hex<Shape>(stream), Shape::expected(row)) << row.label;
     }
 }
 
-TEST(Md5Accumulator, FinishLeavesItAllZero) {
-    Md5Accumulator acc;
-    md5_begin(acc);
-    md5_absorb(acc, as_bytes(golden[5].message), size32(golden[5].message));
-    unsigned char digest[16];
-    md5_finish(digest, acc);
-    const Md5Accumulator zero{};
-    EXPECT_EQ(std::memcmp(&acc, &zero, sizeof acc), 0)
-        << to_hex(reinterpret_cast<const unsigned char *>(&acc), sizeof acc);
+TYPED_TEST(DigestShape, FinishLeavesItAllZero) {
+    using Shape = TypeParam;
+    typename Shape::Stream stream;
+    Shape::begin(stream);
+    Shape::absorb(stream, as_bytes(golden[5].message), size32(golden[5].message));
+    finished_hex<Shape>(stream);
+    const typename Shape::Stream zero{};
+    EXPECT_EQ(std::memcmp(&stream, &zero, sizeof stream), 0)
+        << to_hex(reinterpret_cast<const unsigned char *>(&stream), sizeof stream);
 }
 
 // ---- Folds, index, static areas

@@ -1,5 +1,8 @@
-// Each fast step against the step through the general digest, on a million
-// chained values and on the all-zero and all-one values.
+// Every path of the steps against the step through the general digest: one
+// step on a million chained values and on the all-zero and all-one values,
+// and chains of every length from none to a hundred thousand steps, which
+// keep the value in registers from one step to the next.
+#include "digest/digest_testing.h"
 #include "digest_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,61 +14,94 @@
 
 namespace {
 
+using digest_testing::hash_step_general;
+using digest_testing::Sha1Path;
+using Steps = void (*)(OtpValue &, std::uint32_t);
 using Step = void (*)(OtpValue &);
+
+template <Sha1Path path> void sha1_steps_on(OtpValue &value, std::uint32_t count) {
+    digest_testing::sha1_steps_on(path, value, count);
+}
 
 struct StepPath {
     const char *label;
-    Step fast;
+    Steps steps;
     Step general;
-    bool needs_sha_instructions; // fast is the SHA-1 step with the x86 SHA extensions
+    Sha1Path needs; // the SHA-1 path that steps runs, or portable
 };
 
-void expect_same_steps(const StepPath &path) {
-    for (const char *start : {"0000000000000000", "ffffffffffffffff"}) {
-        OtpValue fast = value_from_hex(start), general = fast;
-        path.fast(fast);
-        path.general(general);
-        EXPECT_EQ(to_hex(fast), to_hex(general)) << path.label << ", from " << start;
-    }
-
-    std::mt19937_64 random(0x5EED2289);
-    const std::uint64_t r = random();
-    OtpValue value;
-    for (int b = 0; b < 8; ++b) {
-        value.bytes[b] = static_cast<unsigned char>(r >> (8 * b));
-    }
-    for (int i = 0; i < 1000000; ++i) {
-        const OtpValue from = value;
-        OtpValue general = value;
-        path.fast(value);
-        path.general(general);
-        if (std::memcmp(value.bytes, general.bytes, 8) != 0) {
-            ADD_FAILURE() << path.label << ", step " << i << " from " << to_hex(from) << ": fast "
-                          << to_hex(value) << ", general " << to_hex(general);
-            return;
-        }
-    }
-}
-
 const StepPath step_paths[] = {
-    {"Md4", md4::hash_step, md4::hash_step_general, false},
-    {"Md5", md5::hash_step, md5::hash_step_general, false},
-    {"Sha1Portable", sha1::hash_step_portable, sha1::hash_step_general, false},
-    {"Sha1Accelerated", sha1::hash_step, sha1::hash_step_general, true},
+    {"Md4", md4::hash_steps, hash_step_general<md4>, Sha1Path::portable},
+    {"Md5", md5::hash_steps, hash_step_general<md5>, Sha1Path::portable},
+    {"Sha1", sha1::hash_steps, hash_step_general<sha1>, Sha1Path::portable},
+    {"Sha1Portable", sha1_steps_on<Sha1Path::portable>, hash_step_general<sha1>,
+     Sha1Path::portable},
+    {"Sha1ShaExtensions", sha1_steps_on<Sha1Path::shaExtensions>, hash_step_general<sha1>,
+     Sha1Path::shaExtensions},
+    {"Sha1ShaExtensionsVl512", sha1_steps_on<Sha1Path::shaExtensionsVl512>, hash_step_general<sha1>,
+     Sha1Path::shaExtensionsVl512},
 };
 
 void PrintTo(const StepPath &path, std::ostream *out) {
     *out << path.label;
 }
 
-class StepPaths : public testing::TestWithParam<StepPath> {};
-
-TEST_P(StepPaths, FastStepMatchesTheGeneralOne) {
-    const StepPath &path = GetParam();
-    if (path.needs_sha_instructions && !sha1::has_accelerated_step()) {
-        GTEST_SKIP() << "the processor has no SHA instructions";
+OtpValue random_value(std::mt19937_64 &random) {
+    const std::uint64_t r = random();
+    OtpValue value;
+    for (int b = 0; b < 8; ++b) {
+        value.bytes[b] = static_cast<unsigned char>(r >> (8 * b));
     }
-    expect_same_steps(path);
+    return value;
+}
+
+class StepPaths : public testing::TestWithParam<StepPath> {
+  protected:
+    void SetUp() override {
+        if (!digest_testing::sha1_path_available(GetParam().needs)) {
+            GTEST_SKIP() << "the processor, or the build, has no such SHA-1 path";
+        }
+    }
+};
+
+TEST_P(StepPaths, OneStepMatchesTheGeneralOne) {
+    const StepPath &path = GetParam();
+    for (const char *start : {"0000000000000000", "ffffffffffffffff"}) {
+        OtpValue fast = value_from_hex(start), general = fast;
+        path.steps(fast, 1);
+        path.general(general);
+        EXPECT_EQ(to_hex(fast), to_hex(general)) << "from " << start;
+    }
+
+    std::mt19937_64 random(0x5EED2289);
+    OtpValue value = random_value(random);
+    for (int i = 0; i < 1000000; ++i) {
+        const OtpValue from = value;
+        OtpValue general = value;
+        path.steps(value, 1);
+        path.general(general);
+        if (std::memcmp(value.bytes, general.bytes, 8) != 0) {
+            ADD_FAILURE() << "step " << i << " from " << to_hex(from) << ": fast " << to_hex(value)
+                          << ", general " << to_hex(general);
+            return;
+        }
+    }
+}
+
+// A chain of count steps in one call is count general steps one after the
+// other; count 0 leaves the value as it was.
+TEST_P(StepPaths, ChainMatchesThatManyGeneralSteps) {
+    const StepPath &path = GetParam();
+    std::mt19937_64 random(0xC4A1);
+    for (std::uint32_t count : {0u, 1u, 2u, 3u, 63u, 100000u}) {
+        const OtpValue start = random_value(random);
+        OtpValue chained = start, general = start;
+        path.steps(chained, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            path.general(general);
+        }
+        EXPECT_EQ(to_hex(chained), to_hex(general)) << count << " steps from " << to_hex(start);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, StepPaths, testing::ValuesIn(step_paths),
