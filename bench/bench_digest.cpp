@@ -16,6 +16,7 @@
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
 // for medians of interleaved runs.
 #include "digest/digest_testing.h"
+#include "digest/sha1_testing.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"

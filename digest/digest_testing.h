@@ -1,11 +1,10 @@
-// For tests and benchmarks only: the paths of the SHA-1 steps that
-// sha1::hash_steps chooses between, and the step through a digest's general
-// digest that every fast step must equal. The program never includes this.
+// For tests and benchmarks only: the step through a digest's general
+// digest, which every fast step must equal. The program never includes
+// this.
 #pragma once
 
 #include "digest/otp_value.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace digest_testing {
@@ -16,22 +15,5 @@ template <class Digest> void hash_step_general(OtpValue &value) {
     std::memcpy(value.bytes, Digest::hash_folded(value.bytes, sizeof value.bytes),
                 sizeof value.bytes);
 }
-
-// The SHA-1 paths; a processor that runs one runs those before it.
-enum class Sha1Path {
-    portable,           // the straight-line rounds in general registers
-    shaExtensions,      // the x86 SHA extensions with SSE4.1
-    shaExtensionsVl512, // the same, with AVX-512VL's three-way xor in the fold
-};
-
-// Whether this processor, and this build, can run the path.
-bool sha1_path_available(Sha1Path path);
-
-// The path that sha1::hash_steps runs: the last one available.
-Sha1Path sha1_chosen_path();
-
-// count SHA-1 steps on the path, as sha1::hash_steps runs them; only where
-// sha1_path_available(path).
-void sha1_steps_on(Sha1Path path, OtpValue &value, std::uint32_t count);
 
 } // namespace digest_testing

@@ -3,7 +3,7 @@
 #include "base/secure_wipe.h"
 #include "digest/byte_order.h"
 #include "digest/compiler.h"
-#include "digest/digest_testing.h"
+#include "digest/sha1_testing.h"
 #include "digest/sha1_x86.h"
 #include "digest/table_operations_impl.h"
 

@@ -3,6 +3,7 @@
 // and chains of every length from none to a hundred thousand steps, which
 // keep the value in registers from one step to the next.
 #include "digest/digest_testing.h"
+#include "digest/sha1_testing.h"
 #include "digest_test_support.h"
 
 #include <gtest/gtest.h>
