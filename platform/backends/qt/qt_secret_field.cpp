@@ -115,7 +115,7 @@ enum class SecretField::Action {
     SelectToEnd,
     SelectAll,
     Backspace,
-    Delete,
+    DeleteForward,
     DeleteToStart,
     DeleteToEnd,
     Paste,
@@ -207,7 +207,7 @@ SecretField::Action SecretField::actionFor(const QKeyEvent &event) {
         return Action::DeleteToEnd;
     }
     if (is({Key::Delete})) {
-        return Action::Delete;
+        return Action::DeleteForward;
     }
     if (is({Key::Backspace}) || (event.key() == Qt::Key_Backspace &&
                                  (event.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier)) {
@@ -276,7 +276,7 @@ void SecretField::keyPressEvent(QKeyEvent *event) {
             erase(base::utf8_previous(text(), caret_), caret_);
         }
         break;
-    case Action::Delete:
+    case Action::DeleteForward:
         if (selected) {
             erase(selectionStart(), selectionEnd());
         } else if (caret_ < size) {

@@ -17,7 +17,7 @@ namespace {
 using namespace profile_test;
 using namespace std::string_literals;
 
-constexpr std::size_t MiB = platform::profile::maxFileSize;
+constexpr std::size_t mebibyte = platform::profile::maxFileSize;
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
@@ -47,26 +47,26 @@ std::vector<Hostile> hostileInputs() {
         manyApplications += "[a" + std::to_string(i) + "]\nk=data:00\n";
     }
     return {
-        {"a MiB of '['", std::string(MiB, '[')},
-        {"a MiB of ']'", std::string(MiB, ']')},
-        {"a MiB of line ends", std::string(MiB, '\n')},
-        {"a MiB of CR", std::string(MiB, '\r')},
-        {"a MiB of zero bytes", std::string(MiB, '\0')},
-        {"one line of a MiB without a line end", "[A]\nk=text:" + std::string(MiB - 11, 'v')},
-        {"a text of backslashes", "[A]\nk=text:" + std::string(MiB - 12, '\\') + "\n"},
-        {"a text of escaped backslashes", "[A]\nk=text:" + repeat("\\\\", (MiB - 12) / 2) + "\n"},
-        {"a text of \\x escapes", "[A]\nk=text:" + repeat("\\xff", (MiB - 12) / 4) + "\n"},
-        {"a text of cut \\x escapes", "[A]\nk=text:" + repeat("\\x", (MiB - 12) / 2) + "\n"},
+        {"a MiB of '['", std::string(mebibyte, '[')},
+        {"a MiB of ']'", std::string(mebibyte, ']')},
+        {"a MiB of line ends", std::string(mebibyte, '\n')},
+        {"a MiB of CR", std::string(mebibyte, '\r')},
+        {"a MiB of zero bytes", std::string(mebibyte, '\0')},
+        {"one line of a MiB without a line end", "[A]\nk=text:" + std::string(mebibyte - 11, 'v')},
+        {"a text of backslashes", "[A]\nk=text:" + std::string(mebibyte - 12, '\\') + "\n"},
+        {"a text of escaped backslashes", "[A]\nk=text:" + repeat("\\\\", (mebibyte - 12) / 2) + "\n"},
+        {"a text of \\x escapes", "[A]\nk=text:" + repeat("\\xff", (mebibyte - 12) / 4) + "\n"},
+        {"a text of cut \\x escapes", "[A]\nk=text:" + repeat("\\x", (mebibyte - 12) / 2) + "\n"},
         {"data that is a text: written back at twice the size",
-         "[A]\nk=data:" + repeat("ff", (MiB - 14) / 2) + "00\n"},
+         "[A]\nk=data:" + repeat("ff", (mebibyte - 14) / 2) + "00\n"},
         {"raw high bytes, written back at four times the size",
-         "[A]\nk=text:" + std::string(MiB - 12, '\x80') + "\n"},
-        {"a key of a MiB", "[A]\n" + std::string(MiB - 12, 'k') + "=data:\n"},
-        {"a section name of a MiB", "[" + std::string(MiB - 2, 'a') + "]"},
+         "[A]\nk=text:" + std::string(mebibyte - 12, '\x80') + "\n"},
+        {"a key of a MiB", "[A]\n" + std::string(mebibyte - 12, 'k') + "=data:\n"},
+        {"a section name of a MiB", "[" + std::string(mebibyte - 2, 'a') + "]"},
         {"60,000 keys in one application", manyKeys},
         {"50,000 applications", manyApplications},
         {"one key 80,000 times", "[A]\n" + repeat("k=data:0102\n", 80000)},
-        {"every byte, repeated", repeat(everyByte, MiB / 256)},
+        {"every byte, repeated", repeat(everyByte, mebibyte / 256)},
         {"every byte in a value", "[A]\nk=text:" + everyByte + "\nd=data:" + everyByte + "\n"},
         {"section lines only", repeat("[A]\n[B]\n[]\n[\n", 50000)},
         {"'=' lines only", repeat("=\n==\n[A]\n===\n", 50000)},
@@ -100,7 +100,7 @@ TEST(ProfileHostileInput, ReaderKeepsTheInvariants) {
 TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
     for (const Hostile &input : hostileInputs()) {
         SCOPED_TRACE(input.what);
-        ASSERT_LE(input.file.size(), MiB);
+        ASSERT_LE(input.file.size(), mebibyte);
         writeBytes("hostile.ini", input.file);
 
         HINI profile = PrfOpenProfile(anchor, "./hostile.ini");
@@ -114,12 +114,12 @@ TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
         const BOOL written = PrfWriteProfileString(profile, "Added", "key", "value");
         EXPECT_TRUE(PrfCloseProfile(profile));
         if (!written) {
-            EXPECT_GT(expected.fileSize() + 24, MiB) << "refused though it fits";
+            EXPECT_GT(expected.fileSize() + 24, mebibyte) << "refused though it fits";
             EXPECT_EQ(readBytes("hostile.ini"), input.file) << "a refused write changed the file";
             continue;
         }
         const std::string saved = readBytes("hostile.ini");
-        EXPECT_LE(saved.size(), MiB);
+        EXPECT_LE(saved.size(), mebibyte);
         platform::profile::Profile withKey = expected;
         withKey.set("Added", "key", "value\0"s);
         EXPECT_TRUE(platform::profile::parseProfile(saved) == withKey)

@@ -20,7 +20,7 @@ namespace {
 
 using namespace profile_test;
 
-constexpr std::size_t MiB = 1024 * 1024;
+constexpr std::size_t mebibyte = 1024 * 1024;
 
 // The value of key as QueryProfileSize and QueryProfileData give it; null
 // when either fails.
@@ -200,7 +200,7 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
         {"a dangling symbolic link", [&] { fs::create_symlink(s / "nowhere", s / "link"); },
          (s / "link").string()},
         {"a file of 1 MiB and one byte",
-         [&] { writeBytes(s / "big.ini", std::string(MiB + 1, '\n')); }, (s / "big.ini").string()},
+         [&] { writeBytes(s / "big.ini", std::string(mebibyte + 1, '\n')); }, (s / "big.ini").string()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,15 +224,15 @@ TEST_F(ProfileTest, UnreadableFileGivesNoHandle) {
 
 TEST_F(ProfileTest, FileOfExactly1MiBOpens) {
     const std::string head = "[A]\nk=text:";
-    std::string file = head + std::string(MiB - head.size() - 1, 'v') + "\n";
-    ASSERT_EQ(file.size(), MiB);
+    std::string file = head + std::string(mebibyte - head.size() - 1, 'v') + "\n";
+    ASSERT_EQ(file.size(), mebibyte);
     writeBytes("full.ini", file);
 
     const HINI profile = PrfOpenProfile(anchor, "./full.ini");
     ASSERT_NE(profile, NULLHANDLE);
     ULONG size = 0;
     EXPECT_TRUE(PrfQueryProfileSize(profile, "A", "k", &size));
-    EXPECT_EQ(size, MiB - head.size() - 1 + 1) << "the text and its terminator";
+    EXPECT_EQ(size, mebibyte - head.size() - 1 + 1) << "the text and its terminator";
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
@@ -442,7 +442,7 @@ TEST_F(ProfileTest, FolderSyncFailingAfterTheRenameReportsFailureWithTheNewFileI
 
 TEST_F(ProfileTest, WriteThatWouldMakeTheFileTooLargeToOpenIsRefused) {
     // "[A]\n" and "k=text:" and the text and "\n": exactly 1 MiB.
-    const std::string largest(MiB - 12, 't');
+    const std::string largest(mebibyte - 12, 't');
     HINI profile = PrfOpenProfile(anchor, "./large.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", largest.c_str()));
@@ -450,7 +450,7 @@ TEST_F(ProfileTest, WriteThatWouldMakeTheFileTooLargeToOpenIsRefused) {
     EXPECT_FALSE(PrfWriteProfileData(profile, "A", "k2", "", 0));
     EXPECT_FALSE(PrfWriteProfileData(profile, "B", "k", "", 0));
     ASSERT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(fs::file_size("large.ini"), MiB);
+    EXPECT_EQ(fs::file_size("large.ini"), mebibyte);
 
     profile = PrfOpenProfile(anchor, "./large.ini");
     ASSERT_NE(profile, NULLHANDLE) << "the file written is one that opens";

@@ -122,7 +122,7 @@ inline std::string focus(HWND control) {
 
 class QtBackendTest : public ::testing::Test {
   public:
-    static constexpr HWND FRAME = 0x100001;
+    static constexpr HWND frameHandle = 0x100001;
     static constexpr LONG FRAME_X = 10;
     static constexpr LONG FRAME_Y = 20;
     static constexpr LONG FRAME_CX = 300;
@@ -131,7 +131,7 @@ class QtBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(backend.open());
-        frame = makeFrame(FRAME, NULLHANDLE, false, "Test frame");
+        frame = makeFrame(frameHandle, NULLHANDLE, false, "Test frame");
     }
     void TearDown() override { backend.close(); }
 
@@ -149,7 +149,7 @@ class QtBackendTest : public ::testing::Test {
     // Controls get handles one after the other, in template order, and
     // the facts that the core decides from a template's class and style.
     HWND addControl(ULONG windowClass, ULONG style, const char *text, platform::Rect rect,
-                    HWND in = FRAME, const ICONRESOURCE *icon = nullptr) {
+                    HWND in = frameHandle, const ICONRESOURCE *icon = nullptr) {
         const HWND handle = nextControl++;
         backend.createControl(
             handle,
@@ -167,7 +167,7 @@ class QtBackendTest : public ::testing::Test {
         return found;
     }
 
-    void show(HWND window = FRAME) {
+    void show(HWND window = frameHandle) {
         backend.showWindow(window, true);
         QCoreApplication::processEvents();
     }
@@ -177,12 +177,12 @@ class QtBackendTest : public ::testing::Test {
     // always reports, so that waitForInput never has to wait.
     std::vector<std::string> reported() {
         QCoreApplication::processEvents();
-        widget(FRAME)->close();
+        widget(frameHandle)->close();
         EXPECT_TRUE(backend.waitForInput(sink));
         std::vector<std::string> events = sink.take();
         EXPECT_FALSE(events.empty());
         if (!events.empty()) {
-            EXPECT_EQ(events.back(), close(FRAME)) << "the closing request comes last";
+            EXPECT_EQ(events.back(), close(frameHandle)) << "the closing request comes last";
             events.pop_back();
         }
         return events;
