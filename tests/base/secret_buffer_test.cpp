@@ -134,12 +134,12 @@ void checkRelease(const unsigned char *page, std::size_t size) {
 }
 
 TEST(SecretBuffer, ItsPageIsWipedBeforeItGoesBack) {
-    base::secret_buffer_testing::observeRelease(checkRelease);
+    base::secret_buffer_testing::observe_release(checkRelease);
     {
         SecretBuffer buffer;
         ASSERT_TRUE(buffer.assign(std::string(SecretBuffer::capacity, 's')));
     }
-    base::secret_buffer_testing::observeRelease(nullptr);
+    base::secret_buffer_testing::observe_release(nullptr);
     EXPECT_GT(releasedSize, SecretBuffer::capacity);
     EXPECT_TRUE(releasedWiped);
 }
