@@ -17,7 +17,7 @@ namespace platform {
 // where that takes the shortest way (across and up or down together); a
 // frame larger than the screen keeps its top-left corner on it. With no
 // screens known, the frame stays.
-POINTL placeOnScreens(const Rect &frame, LONG titleBar, const std::vector<Rect> &screens,
+POINTL place_on_screens(const Rect &frame, LONG title_bar, const std::vector<Rect> &screens,
                       Placement placement);
 
 } // namespace platform

@@ -92,7 +92,7 @@ TEST_F(AboutBox, OwnsTheInputWhileOpenAndLeavesEverythingAsItWas) {
             d.click(item(PB_DECREMENT));
             d.click(item(PB_EXIT));
             d.type(item(EF_PARAMS), " typed");
-            d.press(dialog(), platform::Key::Escape);
+            d.press(dialog(), platform::Key::escape);
             d.closeFromSystemMenu(dialog());
             d.focus(item(EF_PASSPHRASE));
             EXPECT_EQ(d.activeFrame(), box) << "the main dialog cannot be activated";

@@ -560,16 +560,16 @@ TEST_F(MainDialog, ArrowKeysChooseWithinEachGroup) {
         const char *algorithm; // in the title
     };
     const Step steps[] = {
-        {RB_MD4, Key::Down, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
-        {0, Key::Right, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
-        {0, Key::Down, RB_MD4, "1 0", "1 0 0", "0 0 1", 0, 0, 1, "MD4"}, // not to CR
-        {0, Key::Up, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
-        {0, Key::Left, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
-        {RB_HEX, Key::Down, RB_WORDS, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"}, // not to MD4
-        {0, Key::Up, RB_HEX, "0 1", "0 1 0", "0 0 1", 1, 0, 0, "MD5"},
-        {RB_NONE, Key::Right, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
-        {0, Key::Right, RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, "MD5"},
-        {0, Key::Left, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+        {RB_MD4, Key::down, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {0, Key::right, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::down, RB_MD4, "1 0", "1 0 0", "0 0 1", 0, 0, 1, "MD4"}, // not to CR
+        {0, Key::up, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::left, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {RB_HEX, Key::down, RB_WORDS, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"}, // not to MD4
+        {0, Key::up, RB_HEX, "0 1", "0 1 0", "0 0 1", 1, 0, 0, "MD5"},
+        {RB_NONE, Key::right, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+        {0, Key::right, RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, "MD5"},
+        {0, Key::left, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE("to " + std::to_string(step.focus));

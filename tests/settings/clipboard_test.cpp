@@ -114,23 +114,23 @@ TEST_F(ClipboardTransferTest, CopyCarriesThePasswordHint) {
 // block goes back.
 TEST_F(ClipboardTransferTest, FailedHintAllocationLeavesTheClipboardAsItWas) {
     desktop.setClipboardText("kept text");
-    const std::size_t blocks = platform::shared_memory::liveBlocks();
-    platform::shared_memory::failAllocationAfter(1);
+    const std::size_t blocks = platform::shared_memory::live_blocks();
+    platform::shared_memory::fail_allocation_after(1);
     EXPECT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 0);
     EXPECT_EQ(shown(desktop.clipboardContents()), shown(std::string("kept text")));
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), blocks);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), blocks);
     EXPECT_FALSE(desktop.clipboardIsOpen());
 }
 
 // Without its block the copy fails and the clipboard keeps what it had.
 TEST_F(ClipboardTransferTest, FailedAllocationLeavesTheClipboardAsItWas) {
     desktop.setClipboardText("kept text\r\n");
-    const std::size_t blocks = platform::shared_memory::liveBlocks();
+    const std::size_t blocks = platform::shared_memory::live_blocks();
     desktop.failNextSharedAllocation();
     EXPECT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 0);
     EXPECT_EQ(shown(desktop.clipboardContents()), shown(std::string("kept text\r\n")));
     EXPECT_FALSE(desktop.clipboardIsOpen());
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), blocks);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), blocks);
 
     desktop.setClipboardOtherFormat();
     desktop.failNextSharedAllocation();

@@ -33,7 +33,7 @@ struct Input {
     Kind kind;
     HWND window;
     std::string text{};
-    Key key = Key::Escape;
+    Key key = Key::escape;
     POINTL position{};
 };
 
@@ -48,7 +48,7 @@ class QtBackend::Impl {
         HWND focus = NULLHANDLE; // the control that the core knows has the focus
         POINTL position{};       // where the core holds the frame
         POINTL asked{};          // where the core put it: placement starts there
-        Placement placement = Placement::Reachable;
+        Placement placement = Placement::reachable;
         bool placing = true; // until the frame is moved once it shows
         bool titled = false; // it has a title bar
         QMargins decoration; // the window manager's frame, as last seen

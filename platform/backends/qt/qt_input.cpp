@@ -23,10 +23,10 @@ namespace {
 std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
     switch (event.key()) {
     case Qt::Key_Escape:
-        return Key::Escape;
+        return Key::escape;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return Key::Enter;
+        return Key::enter;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // Qt leaves Ctrl+Tab and Alt+Tab to the widgets and the desktop.
@@ -34,8 +34,8 @@ std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
             return std::nullopt;
         }
         return event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0
-                   ? Key::BackTab
-                   : Key::Tab;
+                   ? Key::backTab
+                   : Key::tab;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -45,10 +45,10 @@ std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
         if (qobject_cast<const QAbstractButton *>(watched) == nullptr) {
             return std::nullopt;
         }
-        return event.key() == Qt::Key_Up     ? Key::Up
-               : event.key() == Qt::Key_Down ? Key::Down
-               : event.key() == Qt::Key_Left ? Key::Left
-                                             : Key::Right;
+        return event.key() == Qt::Key_Up     ? Key::up
+               : event.key() == Qt::Key_Down ? Key::down
+               : event.key() == Qt::Key_Left ? Key::left
+                                             : Key::right;
     default:
         return std::nullopt;
     }

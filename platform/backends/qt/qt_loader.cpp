@@ -62,7 +62,7 @@ Backend *load() {
 
 } // namespace
 
-Backend *defaultBackend() {
+Backend *default_backend() {
     static Backend *const backend = load();
     return backend;
 }

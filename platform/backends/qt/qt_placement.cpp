@@ -93,7 +93,7 @@ void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
     if (now.x != frame.position.x || now.y != frame.position.y) {
         frame.position = now;
         frame.placing = false;
-        queue(Input{Input::Kind::Move, handle, {}, Key::Escape, now});
+        queue(Input{Input::Kind::Move, handle, {}, Key::escape, now});
     }
 }
 
@@ -106,10 +106,10 @@ void QtBackend::Impl::fit(HWND handle, Frame &frame) {
         const Rect outer{frame.asked.x, frame.asked.y,
                          widget->width() + around.left() + around.right(),
                          widget->height() + around.top() + around.bottom()};
-        const POINTL at = placeOnScreens(outer, around.top(), screens(), frame.placement);
+        const POINTL at = place_on_screens(outer, around.top(), screens(), frame.placement);
         if (at.x != frame.position.x || at.y != frame.position.y) {
             frame.position = at;
-            queue(Input{Input::Kind::Move, handle, {}, Key::Escape, at});
+            queue(Input{Input::Kind::Move, handle, {}, Key::escape, at});
         }
     }
     place(frame);

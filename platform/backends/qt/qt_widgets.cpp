@@ -159,7 +159,7 @@ void QtBackend::setFocus(HWND control, FocusReason reason) {
         frame->second.focus = control;
     }
     QWidget *widget = target->second.widget;
-    if (reason == FocusReason::Other) {
+    if (reason == FocusReason::other) {
         widget->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -167,7 +167,7 @@ void QtBackend::setFocus(HWND control, FocusReason reason) {
     // from now on. A control that has the focus already is drawn again.
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     widget->update();
-    widget->setFocus(reason == FocusReason::KeyboardForward ? Qt::TabFocusReason
+    widget->setFocus(reason == FocusReason::keyboardForward ? Qt::TabFocusReason
                                                             : Qt::BacktabFocusReason);
 }
 

@@ -262,8 +262,8 @@ TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {
     QTest::keyClick(widget(field), Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(widget(preset), Qt::Key_Return);
     EXPECT_EQ(reported(),
-              (Strings{focus(button), click(button), click(button), key(frame, Key::Enter),
-                       key(frame, Key::Enter), key(frame, Key::Enter)}))
+              (Strings{focus(button), click(button), click(button), key(frame, Key::enter),
+                       key(frame, Key::enter), key(frame, Key::enter)}))
         << "the core decides which button Enter presses";
 
     auto *pushButton = widgetAs<QPushButton>(button);
@@ -281,7 +281,7 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
     show();
     backend.activateFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
-    backend.setFocus(first, platform::FocusReason::Other);
+    backend.setFocus(first, platform::FocusReason::other);
     ASSERT_EQ(QApplication::focusWidget(), widget(first));
     reported(); // the focus Qt gave on activation
 
@@ -292,11 +292,11 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
     QTest::keyClick(widget(second), Qt::Key_Escape);
     QTest::keyClick(widget(first), Qt::Key_Tab, Qt::ControlModifier); // the widgets' own
     EXPECT_EQ(reported(),
-              (Strings{key(frame, Key::Tab), key(frame, Key::BackTab), key(frame, Key::BackTab),
-                       key(frame, Key::Escape), key(frame, Key::Escape)}));
+              (Strings{key(frame, Key::tab), key(frame, Key::backTab), key(frame, Key::backTab),
+                       key(frame, Key::escape), key(frame, Key::escape)}));
     EXPECT_EQ(QApplication::focusWidget(), widget(first)) << "the core moves the focus";
 
-    backend.setFocus(second, platform::FocusReason::Other);
+    backend.setFocus(second, platform::FocusReason::other);
     EXPECT_EQ(QApplication::focusWidget(), widget(second));
     EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
     QTest::mouseClick(widget(first), Qt::LeftButton);
@@ -320,12 +320,12 @@ TEST_F(QtBackendTest, ArrowKeysOfAButtonGoToTheCoreAndAFieldKeepsItsOwn) {
         Qt::Key qtKey;
         Key key;
     } cases[] = {
-        {radio, Qt::Key_Down, Key::Down}, {radio, Qt::Key_Up, Key::Up},
-        {radio, Qt::Key_Left, Key::Left}, {radio, Qt::Key_Right, Key::Right},
-        {push, Qt::Key_Down, Key::Down},  {push, Qt::Key_Left, Key::Left},
+        {radio, Qt::Key_Down, Key::down}, {radio, Qt::Key_Up, Key::up},
+        {radio, Qt::Key_Left, Key::left}, {radio, Qt::Key_Right, Key::right},
+        {push, Qt::Key_Down, Key::down},  {push, Qt::Key_Left, Key::left},
     };
     for (const auto &c : cases) {
-        backend.setFocus(c.button, platform::FocusReason::Other);
+        backend.setFocus(c.button, platform::FocusReason::other);
         QTest::keyClick(widget(c.button), c.qtKey);
         EXPECT_EQ(reported(), Strings{key(frame, c.key)}) << "control " << c.button;
         EXPECT_EQ(QApplication::focusWidget(), widget(c.button)) << "Qt moved the focus";
@@ -333,7 +333,7 @@ TEST_F(QtBackendTest, ArrowKeysOfAButtonGoToTheCoreAndAFieldKeepsItsOwn) {
 
     auto *edit = widgetAs<QLineEdit>(field);
     ASSERT_NE(edit, nullptr);
-    backend.setFocus(field, platform::FocusReason::Other);
+    backend.setFocus(field, platform::FocusReason::other);
     edit->setCursorPosition(3);
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Left);
@@ -384,25 +384,25 @@ TEST_F(QtBackendTest, KeyboardFocusIsDrawnByTheStyle) {
             FocusReasons heard;
             target->installEventFilter(&heard);
             widget(frame)->setAttribute(Qt::WA_KeyboardFocusChange, false);
-            backend.setFocus(field, platform::FocusReason::Other);
+            backend.setFocus(field, platform::FocusReason::other);
             const QImage unfocused = target->grab().toImage();
 
-            backend.setFocus(button, platform::FocusReason::Other);
+            backend.setFocus(button, platform::FocusReason::other);
             QStyleOption option;
             option.initFrom(target);
             EXPECT_TRUE(option.state & QStyle::State_HasFocus);
             EXPECT_FALSE(option.state & QStyle::State_KeyboardFocusChange)
                 << "a focus from elsewhere is drawn as the style likes";
 
-            backend.setFocus(field, platform::FocusReason::Other);
-            backend.setFocus(button, platform::FocusReason::KeyboardForward);
+            backend.setFocus(field, platform::FocusReason::other);
+            backend.setFocus(button, platform::FocusReason::keyboardForward);
             option.initFrom(target);
             EXPECT_TRUE(option.state & QStyle::State_HasFocus);
             EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
             EXPECT_NE(target->grab().toImage(), unfocused) << "the keyboard's focus is drawn";
 
-            backend.setFocus(field, platform::FocusReason::Other);
-            backend.setFocus(button, platform::FocusReason::KeyboardBackward);
+            backend.setFocus(field, platform::FocusReason::other);
+            backend.setFocus(button, platform::FocusReason::keyboardBackward);
             target->removeEventFilter(&heard);
             EXPECT_EQ(heard.reasons,
                       (std::vector<Qt::FocusReason>{Qt::OtherFocusReason, Qt::TabFocusReason,
@@ -418,10 +418,10 @@ TEST_F(QtBackendTest, KeyboardFocusOnTheFocusedControlIsDrawnToo) {
     show();
     backend.activateFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
-    backend.setFocus(only, platform::FocusReason::Other);
+    backend.setFocus(only, platform::FocusReason::other);
     ASSERT_FALSE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
     // Tab in a dialog with one tab stop gives the focus to where it is.
-    backend.setFocus(only, platform::FocusReason::KeyboardForward);
+    backend.setFocus(only, platform::FocusReason::keyboardForward);
     EXPECT_TRUE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 

@@ -31,7 +31,7 @@ using platform::qt::testing::widget_of;
 class QtDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::setBackend(&backend);
+        platform::set_backend(&backend);
         hab = WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE);
         hmq = WinCreateMsgQueue(hab, 0);
@@ -52,7 +52,7 @@ class QtDialogTest : public ::testing::Test {
         watchdog.stop();
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
-        platform::setBackend(nullptr);
+        platform::set_backend(nullptr);
     }
 
     QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {

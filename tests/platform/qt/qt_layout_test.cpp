@@ -63,14 +63,14 @@ class QtDesktop {
         for (const auto &[name, value] : variables) {
             variables_.push_back(std::make_unique<ScopedVariable>(name, value));
         }
-        platform::setBackend(&backend);
+        platform::set_backend(&backend);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
     }
     ~QtDesktop() {
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
-        platform::setBackend(nullptr);
+        platform::set_backend(nullptr);
     }
     QtDesktop(const QtDesktop &) = delete;
     QtDesktop &operator=(const QtDesktop &) = delete;

@@ -24,7 +24,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 } // namespace
 
 // Each test makes and installs its own backend.
-platform::Backend *platform::defaultBackend() {
+platform::Backend *platform::default_backend() {
     return nullptr;
 }
 

@@ -45,21 +45,21 @@ class ScopedVariable {
 
 inline std::string keyName(platform::Key key) {
     switch (key) {
-    case platform::Key::Escape:
+    case platform::Key::escape:
         return "Escape";
-    case platform::Key::Enter:
+    case platform::Key::enter:
         return "Enter";
-    case platform::Key::Tab:
+    case platform::Key::tab:
         return "Tab";
-    case platform::Key::BackTab:
+    case platform::Key::backTab:
         return "BackTab";
-    case platform::Key::Up:
+    case platform::Key::up:
         return "Up";
-    case platform::Key::Down:
+    case platform::Key::down:
         return "Down";
-    case platform::Key::Left:
+    case platform::Key::left:
         return "Left";
-    case platform::Key::Right:
+    case platform::Key::right:
         return "Right";
     }
     return "?";

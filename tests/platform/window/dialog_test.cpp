@@ -141,7 +141,7 @@ class OddFontDesktop final : public platform::Backend {
 
 TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
     OddFontDesktop desktop(platform::headless());
-    platform::setBackend(&desktop);
+    platform::set_backend(&desktop);
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 0);
     const HWND dialog =
@@ -166,7 +166,7 @@ TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    platform::setBackend(&platform::headless());
+    platform::set_backend(&platform::headless());
 }
 
 TEST_F(DialogTest, MovesAreDesktopPixelsOfTheLowerLeftCorner) {
@@ -521,7 +521,7 @@ TEST_F(ModalTest, TheOwnerIsDisabledAndDeafWhileTheBoxLives) {
         d.click(d.controlOf(owner, RB_B));
         d.click(d.controlOf(owner, CK_OPT));
         d.type(d.controlOf(owner, EF_NAME), "typed");
-        d.press(owner, Key::Escape);
+        d.press(owner, Key::escape);
         d.closeFromSystemMenu(owner);
         checkWhileBoxed = d.checkState(d.controlOf(owner, RB_B));
     });
@@ -563,7 +563,7 @@ TEST_F(ModalTest, ASystemModalBoxBlocksEveryOtherFrame) {
     desktop.then([&](platform::HeadlessBackend &d) {
         EXPECT_TRUE(d.isEnabled(other));
         d.click(d.controlOf(other, DID_OK));
-        d.press(other, Key::Escape);
+        d.press(other, Key::escape);
         d.type(d.controlOf(other, EF_NAME), "x");
     });
     desktop.then([](platform::HeadlessBackend &d) { d.click(d.control(DLG_SYSMODAL, DID_OK)); });

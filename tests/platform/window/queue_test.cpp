@@ -222,7 +222,7 @@ TEST_F(QueueTest, HandlesThatDoNotExistDoNothing) {
         // The user acting on it changes nothing either.
         desktop.click(w);
         desktop.type(w, "x");
-        desktop.press(w, platform::Key::Escape);
+        desktop.press(w, platform::Key::escape);
         desktop.closeFromSystemMenu(w);
         desktop.focus(w);
     }
