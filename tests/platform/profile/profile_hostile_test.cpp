@@ -105,7 +105,7 @@ TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
 
         HINI profile = PrfOpenProfile(anchor, "./hostile.ini");
         ASSERT_NE(profile, NULLHANDLE);
-        const platform::profile::Profile expected = platform::profile::parseProfile(input.file);
+        const platform::profile::Profile expected = platform::profile::parse_profile(input.file);
         ULONG size = 0;
         PrfQueryProfileSize(profile, "A", "k", &size);
         const auto *stored = expected.find("A", "k");
@@ -122,7 +122,7 @@ TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
         EXPECT_LE(saved.size(), mebibyte);
         platform::profile::Profile withKey = expected;
         withKey.set("Added", "key", "value\0"s);
-        EXPECT_TRUE(platform::profile::parseProfile(saved) == withKey)
+        EXPECT_TRUE(platform::profile::parse_profile(saved) == withKey)
             << "the saved file does not hold what was read and the key";
 
         profile = PrfOpenProfile(anchor, "./hostile.ini");

@@ -9,8 +9,8 @@
 namespace profile_check {
 namespace {
 
-using platform::profile::formatProfile;
-using platform::profile::parseProfile;
+using platform::profile::format_profile;
+using platform::profile::parse_profile;
 using platform::profile::Profile;
 
 // A name taken from the input: its bytes up to the first zero, at most 32,
@@ -52,7 +52,7 @@ std::string readsBack(const Profile &profile, const std::string &written) {
         return "fileSize() " + std::to_string(profile.fileSize()) + " but the writer gave " +
                std::to_string(written.size()) + " bytes";
     }
-    if (!(parseProfile(written) == profile)) {
+    if (!(parse_profile(written) == profile)) {
         return "the written file reads back differently; written: " + hex(written);
     }
     return {};
@@ -64,7 +64,7 @@ std::string checkEveryValueSet(std::string_view text, Profile profile) {
             profile.set(application.name, entry.key, entry.value + '\x01');
         }
     }
-    const std::string written = formatProfile(profile);
+    const std::string written = format_profile(profile);
     if (std::string failure = readsBack(profile, written); !failure.empty()) {
         return "with every value set: " + failure;
     }
@@ -93,7 +93,7 @@ std::string checkKeysAdded(std::string_view text, Profile profile) {
         profile.set(application.name, key, std::string("v", 2));
     }
     profile.set(app, key, std::string("v", 2));
-    const std::string written = formatProfile(profile);
+    const std::string written = format_profile(profile);
     if (std::string failure = readsBack(profile, written); !failure.empty()) {
         return "with keys added: " + failure;
     }
@@ -138,8 +138,8 @@ std::string hex(std::string_view bytes, std::size_t limit) {
 }
 
 std::string checkProfileText(std::string_view text) {
-    const Profile read = parseProfile(text);
-    const std::string written = formatProfile(read);
+    const Profile read = parse_profile(text);
+    const std::string written = format_profile(read);
     if (written.size() != read.fileSize()) {
         return "fileSize() " + std::to_string(read.fileSize()) + " but the writer gave " +
                std::to_string(written.size()) + " bytes";
@@ -169,8 +169,8 @@ std::string checkProfileText(std::string_view text) {
     if (single.set(app, key, text) != Profile::SetResult::changed) {
         return "set() refused app [" + hex(app) + "] key [" + hex(key) + "]";
     }
-    const std::string singleFile = formatProfile(single);
-    const Profile singleRead = parseProfile(singleFile);
+    const std::string singleFile = format_profile(single);
+    const Profile singleRead = parse_profile(singleFile);
     const auto *value = singleRead.find(app, key);
     if (value == nullptr) {
         return "a stored value is lost; file: " + hex(singleFile);
