@@ -165,18 +165,18 @@ bool HeadlessBackend::exists(HWND window) const {
     return find(window) != nullptr;
 }
 
-HWND HeadlessBackend::dialog(ULONG dialogId) const {
+HWND HeadlessBackend::dialog(ULONG dialog_id) const {
     HWND newest = NULLHANDLE;
     for (const auto &[handle, shown] : windows_) {
-        if (shown.isFrame && shown.dialogId == dialogId) {
+        if (shown.isFrame && shown.dialogId == dialog_id) {
             newest = handle; // handles grow, so the last one found is the newest
         }
     }
     return newest;
 }
 
-HWND HeadlessBackend::control(ULONG dialogId, LONG id) const {
-    return controlOf(dialog(dialogId), id);
+HWND HeadlessBackend::control(ULONG dialog_id, LONG id) const {
+    return controlOf(dialog(dialog_id), id);
 }
 
 HWND HeadlessBackend::controlOf(HWND frame, LONG id) const {

@@ -86,9 +86,9 @@ class HeadlessBackend final : public Backend {
     // ---- what the desktop shows
     bool exists(HWND window) const;
     // The newest frame made from dialog template dialogId, or 0.
-    HWND dialog(ULONG dialogId) const;
+    HWND dialog(ULONG dialog_id) const;
     // Control id of the newest frame of dialogId, or of frame; or 0.
-    HWND control(ULONG dialogId, LONG id) const;
+    HWND control(ULONG dialog_id, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
     // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'
     // per character (the text itself stays in the field's secret buffer).

@@ -29,7 +29,7 @@ namespace platform {
 // One input as Qt reported it, kept until waitForInput hands it on. The
 // edit of a secret field carries no text: the field's own is handed on.
 struct Input {
-    enum class Kind { Click, Text, SecretText, Key, Close, Move, Focus, ClipboardLost };
+    enum class Kind { click, text, secretText, key, close, move, focus, clipboardLost };
     Kind kind;
     HWND window;
     std::string text{};
@@ -39,7 +39,7 @@ struct Input {
 
 // Typed or pasted text as bytes: the copy that Qt made of it is
 // overwritten before its memory goes back, for it may be a secret.
-std::string bytesOf(const QString &text);
+std::string bytes_of(const QString &text);
 
 class QtBackend::Impl {
   public:
