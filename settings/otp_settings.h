@@ -78,5 +78,5 @@ class OtpSettings {
     char *params = nullptr;       // owned; never null after construction
     POINTL position{};            // main dialog's lower-left corner, desktop pixels
     // NOLINTEND(readability-identifier-naming)
-    ProfileAccess access;
+    ProfileAccess access_;
 };
