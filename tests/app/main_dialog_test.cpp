@@ -105,7 +105,7 @@ TEST_F(MainDialog, OutOfRangeValuesStayUntilTheirGroupIsClicked) {
     click(PB_EXIT);
     ASSERT_TRUE(quit);
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{7, 9, 0, 1, {100, 100}, ""}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{7, 9, 0, 1, {100, 100}, ""}));
 }
 
 TEST_F(MainDialog, ClickingTheCheckedButtonOfAnOutOfRangeGroupStoresIt) {
@@ -354,7 +354,7 @@ TEST_F(MainDialog, ComputeOnAServerLineChoosesItsAlgorithm) {
         StoredSettings stored = c.stored;
         stored.hashAlg = c.hashAlg;
         stored.params = c.paramsAfter;
-        EXPECT_EQ(profileFile(), profileText(stored));
+        EXPECT_EQ(profileFile(), profile_text(stored));
     }
 }
 
@@ -459,7 +459,7 @@ TEST_F(MainDialog, ACopyOfNothingOrWithoutMemoryKeepsTheClipboard) {
 TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
     const std::string long200(200, 'k');
     const std::string fetched = "Fetched the parameters from the clipboard.";
-    const std::string noText = "The clipboard holds no text; nothing was fetched.";
+    const std::string no_text = "The clipboard holds no text; nothing was fetched.";
     const struct {
         const char *name;
         void (*fill)(platform::HeadlessBackend &, const std::string &);
@@ -472,13 +472,13 @@ TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
         {"longer than the field", [](auto &d, const std::string &t) { d.setClipboardText(t); },
          "9 " + long200, ("9 " + long200).substr(0, 127), fetched},
         {"empty text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "",
-         "499 ke1234", noText},
+         "499 ke1234", no_text},
         {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234",
-         noText},
+         no_text},
         {"another format", [](auto &d, const std::string &) { d.setClipboardOtherFormat(); }, "",
-         "499 ke1234", noText},
+         "499 ke1234", no_text},
         {"refused", [](auto &d, const std::string &) { d.refuseClipboard(); }, "", "499 ke1234",
-         noText},
+         no_text},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,7 +628,7 @@ TEST_F(MainDialog, EnterComputesUnlessAPushButtonHasTheFocus) {
 
 enum class Route { exitButton, escapeKey, systemMenu };
 
-const char *routeName(Route route) {
+const char *route_name(Route route) {
     switch (route) {
     case Route::exitButton:
         return "ExitButton";
@@ -641,7 +641,7 @@ const char *routeName(Route route) {
 }
 
 void PrintTo(Route route, std::ostream *out) {
-    *out << routeName(route);
+    *out << route_name(route);
 }
 
 class Closing : public MainDialogTest, public ::testing::WithParamInterface<Route> {};
@@ -683,15 +683,15 @@ TEST_P(Closing, StoresPositionAndParametersBeforeQuitting) {
     EXPECT_EQ(appSettings->getPosition().x, 321);
     EXPECT_EQ(appSettings->getPosition().y, -12);
     EXPECT_STREQ(appSettings->getParams(), "77 route");
-    EXPECT_EQ(profileFile(), profileText(stored)) << "written before the loop ended";
+    EXPECT_EQ(profileFile(), profile_text(stored)) << "written before the loop ended";
 
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 1, 0, 1, {321, -12}, "77 route"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{2, 1, 0, 1, {321, -12}, "77 route"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, Closing,
                          ::testing::Values(Route::exitButton, Route::escapeKey, Route::systemMenu),
-                         [](const auto &info) { return std::string(routeName(info.param)); });
+                         [](const auto &info) { return std::string(route_name(info.param)); });
 
 TEST_F(MainDialog, AQuitFromElsewhereKeepsPositionAndParametersAsLoaded) {
     const StoredSettings stored{0, 0, 1, 0, {250, 150}, "499 ke1234"};
@@ -703,7 +703,7 @@ TEST_F(MainDialog, AQuitFromElsewhereKeepsPositionAndParametersAsLoaded) {
     WinPostMsg(dialog(), WM_QUIT, MPVOID, MPVOID);
     ASSERT_TRUE(pump());
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 0, 1, 0, {250, 150}, "499 ke1234"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{2, 0, 1, 0, {250, 150}, "499 ke1234"}));
 }
 
 TEST_F(MainDialog, AFirstRunWritesEveryKeyInOrder) {
@@ -712,7 +712,7 @@ TEST_F(MainDialog, AFirstRunWritesEveryKeyInOrder) {
     click(PB_EXIT);
     ASSERT_TRUE(quit);
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{0, 0, 1, 0, {100, 100}, ""}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{0, 0, 1, 0, {100, 100}, ""}));
 }
 
 } // namespace

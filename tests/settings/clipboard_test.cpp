@@ -161,11 +161,11 @@ std::string repeated(const std::string &piece, int times) {
 struct FetchCase {
     const char *name;
     std::string clipboard;
-    unsigned expected_length;
-    std::string expected_text;
+    unsigned expectedLength;
+    std::string expectedText;
 };
 
-const FetchCase fetch_cases[] = {
+const FetchCase fetchCases[] = {
     {"challenge parameters", "99 ke1234", 9, "99 ke1234"},
     {"127 characters fit whole", std::string(127, 'c'), 127, std::string(127, 'c')},
     {"128 characters are cut to 127", std::string(128, 'c'), 127, std::string(127, 'c')},
@@ -188,12 +188,12 @@ const FetchCase fetch_cases[] = {
 };
 
 TEST_F(ClipboardTransferTest, FetchCopiesAtMostSizeMinusOneCharacters) {
-    for (const FetchCase &c : fetch_cases) {
+    for (const FetchCase &c : fetchCases) {
         desktop.setClipboardText(c.clipboard);
         char buffer[256];
         std::memset(buffer, 0x5A, sizeof buffer);
-        EXPECT_EQ(clipboard_fetch(buffer, 128), c.expected_length) << c.name;
-        EXPECT_EQ(shown(std::string(buffer)), shown(c.expected_text)) << c.name;
+        EXPECT_EQ(clipboard_fetch(buffer, 128), c.expectedLength) << c.name;
+        EXPECT_EQ(shown(std::string(buffer)), shown(c.expectedText)) << c.name;
         for (std::size_t i = 128; i < sizeof buffer; ++i) {
             ASSERT_EQ(buffer[i], 0x5A) << c.name << ": byte " << i << " written";
         }

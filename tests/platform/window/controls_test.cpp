@@ -117,11 +117,11 @@ TEST_F(ControlsTest, APlainRadioButtonOnlyNotifies) {
 TEST_F(ControlsTest, BmClickDoesWhatAClickDoes) {
     const LONG clicks[] = {RB_B, CK_OPT, RB_C,      PB_GO,    RB_PLAIN, CK_OPT,
                            RB_Y, PB_OFF, PB_HIDDEN, ST_LABEL, EF_NAME,  RB_C};
-    const auto run = [&](HWND target, bool byMessage) {
+    const auto run = [&](HWND target, bool by_message) {
         messages().clear();
         Strings states;
         for (const LONG id : clicks) {
-            if (byMessage) {
+            if (by_message) {
                 EXPECT_EQ(
                     WinSendDlgItemMsg(target, static_cast<ULONG>(id), BM_CLICK, nullptr, nullptr),
                     nullptr);
@@ -139,10 +139,10 @@ TEST_F(ControlsTest, BmClickDoesWhatAClickDoes) {
         states.insert(states.end(), messages().begin(), messages().end());
         return states;
     };
-    const Strings byUser = run(dialog, false);
-    const Strings byMessage = run(load(DLG_FORM), true);
-    EXPECT_EQ(byMessage, byUser);
-    EXPECT_EQ(byUser.size(), std::size(clicks) + 8) << "eight clicks that do something";
+    const Strings by_user = run(dialog, false);
+    const Strings by_message = run(load(DLG_FORM), true);
+    EXPECT_EQ(by_message, by_user);
+    EXPECT_EQ(by_user.size(), std::size(clicks) + 8) << "eight clicks that do something";
 }
 
 TEST_F(ControlsTest, StaticsGroupBoxesAndIconsOnlyShow) {

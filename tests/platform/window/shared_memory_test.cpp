@@ -38,7 +38,7 @@ TEST_F(SharedMemoryTest, InvalidArgumentsGive87AndNoBlock) {
     struct Case {
         const char *name;
         PVOID *base;
-        PCSZ name_;
+        PCSZ blockName;
         ULONG size;
         ULONG flags;
     } const cases[] = {
@@ -52,7 +52,7 @@ TEST_F(SharedMemoryTest, InvalidArgumentsGive87AndNoBlock) {
     };
     const std::size_t before = platform::shared_memory::live_blocks();
     for (const Case &c : cases) {
-        EXPECT_EQ(DosAllocSharedMem(c.base, c.name_, c.size, c.flags), ERROR_INVALID_PARAMETER)
+        EXPECT_EQ(DosAllocSharedMem(c.base, c.blockName, c.size, c.flags), ERROR_INVALID_PARAMETER)
             << c.name;
     }
     EXPECT_EQ(platform::shared_memory::live_blocks(), before);
