@@ -40,7 +40,8 @@ constexpr DLGTITEM mainItems[] = {
     {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, statusCy + 77, 133, 14,
      WS_GROUP | pushStyle | BS_DEFAULT},
     {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, statusCy + 60, 133, 14, pushStyle},
-    {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, statusCy + 44, 133, 14, pushStyle},
+    {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, statusCy + 44, 133, 14,
+     pushStyle},
     {WC_STATIC, "Display As", GB_DISPLAY, 6, statusCy + 46, 48, 45, groupBoxStyle},
     {WC_BUTTON, "Words", RB_WORDS, 10, statusCy + 68, 39, 10, radioStyle},
     {WC_BUTTON, "Hex", RB_HEX, 10, statusCy + 53, 39, 10, radioStyle},
@@ -80,7 +81,8 @@ constexpr DLGTITEM aboutItems[] = {
     {WC_STATIC, "Digests: RFC 1320, RFC 1321, FIPS 180-1", noId, 10, 53, 189, 12, centredStyle},
     {WC_BUTTON, "OK", DID_OK, 84, 7, 40, 14, pushStyle | BS_DEFAULT},
     {WC_STATIC, "#3" /* ICON_APP */, ICON_APP, 93, 84, 23, 20, WS_VISIBLE | WS_GROUP | SS_ICON},
-    {WC_STATIC, "This version: the VORLIX developers", ST_ABOUT_CREDIT, 10, 26, 188, 12, centredStyle},
+    {WC_STATIC, "This version: the VORLIX developers", ST_ABOUT_CREDIT, 10, 26, 188, 12,
+     centredStyle},
     {WC_STATIC, "OS/2 GUI: 1.1.0.1 29-Sep-1997", ST_ABOUT_VERSION, 41, 42, 127, 8, centredStyle},
 };
 

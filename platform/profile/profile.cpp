@@ -276,7 +276,7 @@ std::string temporary_name(const std::string &folder, const std::string &name, i
 // clean-up may remove it in the moment before the lock: then the next name
 // is taken. On a file system without locks it is used unlocked.
 Descriptor create_temporary(const std::string &folder, const std::string &name,
-                           std::string &temporary) {
+                            std::string &temporary) {
     for (int slot = 0; slot < temporarySlots; ++slot) {
         temporary = temporary_name(folder, name, slot);
         Descriptor file(

@@ -49,8 +49,8 @@ std::size_t escaped_size(std::string_view bytes, bool in_name) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         size += written_as_itself(byte, in_name, at_edge(bytes, i)) ? 1
-                : short_escape(byte) != 0                        ? 2
-                                                                : 4;
+                : short_escape(byte) != 0                           ? 2
+                                                                    : 4;
     }
     return size;
 }

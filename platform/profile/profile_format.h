@@ -79,7 +79,7 @@ class Profile {
     // Applications in file order.
     const std::vector<Application> &applications() const { return applications_; }
 
-    // The length of formatProfile(*this), kept up to date by set.
+    // The length of format_profile(*this), kept up to date by set.
     std::size_t fileSize() const { return fileSize_; }
 
     // Equal values; where the file keeps them does not count.

@@ -47,7 +47,7 @@ struct FontMetrics {
 // Where a frame goes when it first shows, in the desktop's screens.
 enum class Placement {
     // Where it was asked to be, unless that leaves its title bar or more
-    // than two thirds of it off the screens; then as Inside.
+    // than two thirds of it off the screens; then as inside.
     reachable,
     // Fully on the nearest screen, as close to where it was asked as fits.
     inside,

@@ -146,8 +146,8 @@ BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG format_
     const void *block = reinterpret_cast<const void *>(data);
     const std::size_t size = shared_memory::untaken_size(block);
     const std::string *name = format == CF_TEXT ? nullptr : format_name(format);
-    if (!open_by(hab) || (format != CF_TEXT && name == nullptr) || (format_info & CFI_POINTER) == 0 ||
-        size == 0) {
+    if (!open_by(hab) || (format != CF_TEXT && name == nullptr) ||
+        (format_info & CFI_POINTER) == 0 || size == 0) {
         return FALSE;
     }
     const char *bytes = static_cast<const char *>(block);

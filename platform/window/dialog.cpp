@@ -1,5 +1,5 @@
 // The dialog manager, a pipeline: a template becomes plain structs, its
-// dialog units become pixels (in toPixels alone), the frame and its
+// dialog units become pixels (in to_pixels alone), the frame and its
 // controls are created, WM_INITDLG is sent, the frame is shown. WinLoadDlg
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
 #include "platform/window/style_facts.h"
@@ -77,7 +77,7 @@ LONG scale(LONG units, LONG pixels, LONG per_units) {
 // is rounded, not the size, so that controls that meet in the template
 // meet in pixels too. The rectangle then grows by grow on each side.
 Rect to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
-              const Insets &grow = {}) {
+               const Insets &grow = {}) {
     const LONG left = scale(x, font.averageCharWidth, 4) - grow.left;
     const LONG right = scale(x + cx, font.averageCharWidth, 4) + grow.right;
     const LONG bottom = scale(y, font.height, 8) - grow.bottom;
@@ -113,7 +113,8 @@ DialogSpec read_template(const DLGTEMPLATE &dialog, const FontMetrics &font, con
     const ULONG count = dialog.items != nullptr ? dialog.itemCount : 0;
     for (ULONG i = 0; i < count; ++i) {
         const DLGTITEM &item = dialog.items[i];
-        const bool is_icon = item.windowClass == WC_STATIC && (item.style & SS_KIND_MASK) == SS_ICON;
+        const bool is_icon =
+            item.windowClass == WC_STATIC && (item.style & SS_KIND_MASK) == SS_ICON;
         spec.controls.push_back(ControlSpec{
             item.windowClass, item.text != nullptr ? item.text : "", item.id,
             to_pixels(item.x, item.y, item.cx, item.cy, font, group_box_growth(item, font)),
@@ -231,7 +232,7 @@ bool owner_frame(HWND owner, HWND &frame) {
 }
 
 HWND load_dialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
-                PVOID create_params, bool modal) {
+                 PVOID create_params, bool modal) {
     const Anchor *anchor = thread_anchor();
     const DLGTEMPLATE *dialog = find_template(module, id);
     HWND owner_handle = NULLHANDLE;
@@ -350,7 +351,7 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM) {
     case WM_CLOSE:
         if (find_frame(dialog) != nullptr) {
             post_message(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                        MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+                         MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         }
         return nullptr;
     default:

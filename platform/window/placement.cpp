@@ -49,7 +49,7 @@ POINTL inside(const Rect &frame, const Rect &screen) {
 } // namespace
 
 POINTL place_on_screens(const Rect &frame, LONG title_bar, const std::vector<Rect> &screens,
-                      Placement placement) {
+                        Placement placement) {
     const POINTL asked{frame.x, frame.y};
     if (screens.empty()) {
         return asked;
@@ -57,7 +57,8 @@ POINTL place_on_screens(const Rect &frame, LONG title_bar, const std::vector<Rec
     if (placement == Placement::reachable) {
         const Edges outer = edges_of(frame);
         const Edges bar{outer.left, outer.top - title_bar, outer.right, outer.top};
-        if (a_third_on_screens(outer, screens) && (title_bar <= 0 || a_third_on_screens(bar, screens))) {
+        if (a_third_on_screens(outer, screens) &&
+            (title_bar <= 0 || a_third_on_screens(bar, screens))) {
             return asked;
         }
     }

@@ -101,7 +101,7 @@ bool post_anchor_message(HAB hab, ULONG message) {
 }
 
 Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
-                 const std::function<bool()> &stop) {
+                  const std::function<bool()> &stop) {
     // Look the queue up again after every wait: a scripted step may have
     // destroyed it.
     while (Queue *queue = anchor_queue(hab)) {
@@ -198,7 +198,7 @@ BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG
         return FALSE;
     }
     return take_message(*queue, *qmsg, filter, first, last, (options & PM_REMOVE) != 0) ? TRUE
-                                                                                       : FALSE;
+                                                                                        : FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg) {

@@ -12,12 +12,12 @@ namespace {
 
 void notify(const Window &control, HWND handle) {
     post_message(control.frame, WM_CONTROL,
-                MPFROM2SHORT(static_cast<USHORT>(control.id), BN_CLICKED), MPFROMLONG(handle));
+                 MPFROM2SHORT(static_cast<USHORT>(control.id), BN_CLICKED), MPFROMLONG(handle));
 }
 
 void post_command(HWND frame, LONG id, USHORT source) {
     post_message(frame, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(id)),
-                MPFROM2SHORT(source, FALSE));
+                 MPFROM2SHORT(source, FALSE));
 }
 
 bool is_push_button(const Window &window) {

@@ -88,7 +88,7 @@ Window *frame_of(HWND window);
 // wait, or when the backend reports that no input can come again.
 enum class Next { message, quit, stopped, noInput };
 Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
-                 const std::function<bool()> &stop);
+                  const std::function<bool()> &stop);
 
 // Appends a message to the queue of window (window 0: this thread's queue).
 bool post_message(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -45,7 +45,9 @@ class ProfileFolderTest : public ::testing::Test {
 
     std::filesystem::path profilePath() const { return folder / "VORLIX.ini"; }
     void storeProfile(const std::string &text) const;
-    void storeProfile(const StoredSettings &settings) const { storeProfile(profile_text(settings)); }
+    void storeProfile(const StoredSettings &settings) const {
+        storeProfile(profile_text(settings));
+    }
     // The profile file's bytes, or nothing when there is none.
     std::optional<std::string> profileFile() const;
 

@@ -255,11 +255,11 @@ struct KnownResults {
 };
 
 const KnownResults md4Results = {"3158ea6063dee26f", "a448017aaf21d8525fc10ae87aa6729d",
-                                  "fb890b92d587aacf", 669};
+                                 "fb890b92d587aacf", 669};
 const KnownResults md5Results = {"e8807f799c787a74", "900150983cd24fb0d6963f7d28e17f72",
-                                  "46976fe5143330c2", 1906};
+                                 "46976fe5143330c2", 1906};
 const KnownResults sha1Results = {"7760a0a146e943ff", "a9993e364706816aba3e25717850c26c9cd0d89d",
-                                   "dac3778f0643563f", 157};
+                                  "dac3778f0643563f", 157};
 
 void expect_known_results(const std::string &label, const AlgorithmEntry &operations,
                           const KnownResults &known) {

@@ -85,9 +85,9 @@ class HeadlessBackend final : public Backend {
 
     // ---- what the desktop shows
     bool exists(HWND window) const;
-    // The newest frame made from dialog template dialogId, or 0.
+    // The newest frame made from dialog template dialog_id, or 0.
     HWND dialog(ULONG dialog_id) const;
-    // Control id of the newest frame of dialogId, or of frame; or 0.
+    // Control id of the newest frame of dialog_id, or of frame; or 0.
     HWND control(ULONG dialog_id, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
     // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'

@@ -118,7 +118,7 @@ void QtBackend::Impl::fit(HWND handle, Frame &frame) {
 void QtBackend::Impl::place(Frame &frame) {
     QWidget *widget = frame.widget;
     widget->move(qt::top_left_for(frame.position.x, frame.position.y,
-                                widget->frameGeometry().height(), desktop()));
+                                  widget->frameGeometry().height(), desktop()));
 }
 
 // The window manager's frame around a frame. Until it has framed the

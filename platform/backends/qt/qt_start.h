@@ -26,7 +26,7 @@ bool display_configured();
 // try X11 then, so it is started on Wayland by name.
 bool on_default_wayland_socket();
 
-// The application object, on Wayland by name where onDefaultWaylandSocket
+// The application object, on Wayland by name where on_default_wayland_socket
 // says so. When Qt aborts while making it (its display
 // cannot be opened after all), the process ends here instead, with the
 // line "vorlix: cannot open the display" on standard error and status 1.

@@ -200,7 +200,8 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
         {"a dangling symbolic link", [&] { fs::create_symlink(s / "nowhere", s / "link"); },
          (s / "link").string()},
         {"a file of 1 MiB and one byte",
-         [&] { write_bytes(s / "big.ini", std::string(mebibyte + 1, '\n')); }, (s / "big.ini").string()},
+         [&] { write_bytes(s / "big.ini", std::string(mebibyte + 1, '\n')); },
+         (s / "big.ini").string()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,26 +309,26 @@ TEST_F(ProfileTest, FreshFileHoldsKeysInTheOrderFirstWritten) {
     EXPECT_TRUE(PrfWriteProfileData(profile, "B", "z", "\x02\xff", 2)); // replaced in place
     ASSERT_TRUE(PrfCloseProfile(profile));
     EXPECT_EQ(read_bytes("order.ini"), "[B]\n"
-                                      "z=data:02ff\n"
-                                      "a=text:alpha\n"
-                                      "[A]\n"
-                                      "y=data:\n"
-                                      "x=text:\n");
+                                       "z=data:02ff\n"
+                                       "a=text:alpha\n"
+                                       "[A]\n"
+                                       "y=data:\n"
+                                       "x=text:\n");
 }
 
 TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndEveryLineItDidNotWrite) {
     // CR-LF line ends, lines that do not parse, and applications and keys
     // that the program does not know.
     write_bytes("mixed.ini", "[Other]\r\n"
-                            "first=text:kept\r\n"
-                            "not a key line\r\n"
-                            "[VORLIX]\r\n"
-                            "HashAlg=data:0100\r\n" // two bytes, not four
-                            "Unknown=data:zz\r\n"
-                            "Params=text:42 seed\r\n"
-                            "[Other]\r\n"
-                            "second=data:ff00ff\r\n"
-                            "trailing=text:no line end");
+                             "first=text:kept\r\n"
+                             "not a key line\r\n"
+                             "[VORLIX]\r\n"
+                             "HashAlg=data:0100\r\n" // two bytes, not four
+                             "Unknown=data:zz\r\n"
+                             "Params=text:42 seed\r\n"
+                             "[Other]\r\n"
+                             "second=data:ff00ff\r\n"
+                             "trailing=text:no line end");
     HINI profile = PrfOpenProfile(anchor, "./mixed.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_EQ(stored_value(profile, "VORLIX", "HashAlg"), std::string("\x01\x00", 2));
@@ -339,16 +340,16 @@ TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndEveryLineItDidNotWrite) {
     ASSERT_TRUE(PrfCloseProfile(profile));
 
     EXPECT_EQ(read_bytes("mixed.ini"), "[Other]\r\n"
-                                      "first=text:kept\r\n"
-                                      "not a key line\r\n"
-                                      "[VORLIX]\r\n"
-                                      "HashAlg=data:02000000\r\n"
-                                      "Unknown=data:zz\r\n"
-                                      "Params=text:42 seed\r\n"
-                                      "Added=text:new\n"
-                                      "[Other]\r\n"
-                                      "second=data:ff00ff\r\n"
-                                      "trailing=text:no line end");
+                                       "first=text:kept\r\n"
+                                       "not a key line\r\n"
+                                       "[VORLIX]\r\n"
+                                       "HashAlg=data:02000000\r\n"
+                                       "Unknown=data:zz\r\n"
+                                       "Params=text:42 seed\r\n"
+                                       "Added=text:new\n"
+                                       "[Other]\r\n"
+                                       "second=data:ff00ff\r\n"
+                                       "trailing=text:no line end");
 }
 
 TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {

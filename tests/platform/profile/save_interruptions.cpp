@@ -120,10 +120,10 @@ int rename_file(const char *from, const char *to) {
 
 void interrupt_next_save(SaveStep step, Interruption how, std::size_t written) {
     armed = Armed{step, how, written};
-    systemCalls =
-        step == SaveStep::none
-            ? systemOwnCalls
-            : platform::profile::SystemCalls{open_file, write_file, flush_file, rename_file, lock_file};
+    systemCalls = step == SaveStep::none
+                      ? systemOwnCalls
+                      : platform::profile::SystemCalls{open_file, write_file, flush_file,
+                                                       rename_file, lock_file};
 }
 
 } // namespace profile_test
