@@ -109,10 +109,15 @@ def clean_key(path, entry, read, build, tool_version):
 def run_clang_tidy(tool, path, build):
     """clang-tidy's diagnostics for path, each a line that starts with its
     file's path from the top of the tree, and whether clang-tidy ran through."""
-    command = [tool, "--quiet", f"--config-file={CONFIG}",
+    command = [tool, "--quiet",
                # The compiler's own warnings are the build's business; the
                # build's -Werror must not make them errors here.
                "--extra-arg=-Wno-everything"]
+    if not path.is_relative_to(ROOT):
+        # A file of the tree finds the configuration by itself, and is
+        # checked faster so: given one, clang-tidy 14 takes half as long
+        # again over a file that includes Qt.
+        command.append(f"--config-file={CONFIG}")
     if build is not None:
         command += ["-p", str(build), str(path)]
     else:
