@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr std::size_t TEXT_BUFFER = 128; // every entry field text: 127 characters
-constexpr std::size_t RESULT_BUFFER = 256;
-constexpr std::size_t STATUS_BUFFER = 64; // the longest status text has 55 characters
+constexpr std::size_t textBuffer = 128; // every entry field text: 127 characters
+constexpr std::size_t resultBuffer = 256;
+constexpr std::size_t statusBuffer = 64; // the longest status text has 55 characters
 
 // The check box's state, which a click on it has just set, goes into
 // autoDecrement.
@@ -145,7 +145,7 @@ struct SecretField {
     SecretField(const SecretField &) = delete;
     SecretField &operator=(const SecretField &) = delete;
 
-    char text[TEXT_BUFFER] = "";
+    char text[textBuffer] = "";
 };
 
 // Empties the secret field, whatever comes of it, then computes the
@@ -180,10 +180,10 @@ const char *form_phrase(Form form) {
 // The passphrase into its field, the automatic decrement, and the status
 // line's word on both; or why there is no passphrase.
 void compute(HWND dialog) {
-    char parameters[TEXT_BUFFER] = "";
+    char parameters[textBuffer] = "";
     WinQueryDlgItemText(dialog, EF_PARAMS, sizeof parameters, parameters);
     Challenge challenge;
-    char passphrase[RESULT_BUFFER] = "";
+    char passphrase[resultBuffer] = "";
     if (const char *refusal = passphrase_from_fields(dialog, parameters, challenge, passphrase)) {
         refuse(dialog, refusal);
         return;
@@ -192,7 +192,7 @@ void compute(HWND dialog) {
     if (appSettings->getAutoDecrement() != 0) {
         decrement_sequence(dialog); // lowers the number just used
     }
-    char status[STATUS_BUFFER];
+    char status[statusBuffer];
     std::snprintf(status, sizeof status, "Computed %s for sequence %d, %s.",
                   appSettings->algorithmName(), static_cast<int>(challenge.sequence),
                   form_phrase(appSettings->form()));
@@ -213,8 +213,8 @@ const char *copied(std::optional<LineEnd> line_end) {
 }
 
 void copy(HWND dialog) {
-    char passphrase[RESULT_BUFFER] = "";
-    WinQueryDlgItemText(dialog, EF_PASSPHRASE, TEXT_BUFFER, passphrase);
+    char passphrase[resultBuffer] = "";
+    WinQueryDlgItemText(dialog, EF_PASSPHRASE, textBuffer, passphrase);
     if (passphrase[0] == '\0') {
         // Copying nothing would only throw away what the clipboard holds.
         show_status(dialog, "No passphrase to copy: compute one first.");
@@ -228,7 +228,7 @@ void copy(HWND dialog) {
 }
 
 void fetch(HWND dialog) {
-    char parameters[TEXT_BUFFER];
+    char parameters[textBuffer];
     if (clipboard_fetch(parameters, sizeof parameters) == 0) {
         show_status(dialog, "The clipboard holds no text; nothing was fetched.");
         return;
@@ -282,7 +282,7 @@ MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         if (WinQueryWindowPos(dialog, &swp)) {
             appSettings->setPosition(swp.x, swp.y);
         }
-        char parameters[TEXT_BUFFER] = "";
+        char parameters[textBuffer] = "";
         WinQueryDlgItemText(dialog, EF_PARAMS, sizeof parameters, parameters);
         appSettings->setParams(parameters);
         WinPostMsg(dialog, WM_QUIT, MPVOID, MPVOID);
@@ -304,10 +304,10 @@ void update_title() {
 
 void decrement_sequence(HWND dialog) {
     const HWND field = WinWindowFromID(dialog, EF_PARAMS);
-    char text[TEXT_BUFFER] = "";
+    char text[textBuffer] = "";
     // The whole field (127 characters at most), so that a seed word that
     // runs to the end of a full field is never cut.
-    WinQueryWindowText(field, TEXT_BUFFER, text);
+    WinQueryWindowText(field, textBuffer, text);
 
     Challenge challenge;
     const ChallengeError error = parse_challenge(text, challenge);
@@ -315,7 +315,7 @@ void decrement_sequence(HWND dialog) {
         show_status(dialog, challenge_error_text(error));
         return;
     }
-    char status[STATUS_BUFFER];
+    char status[statusBuffer];
     if (challenge.sequence <= 1) { // never below 1, and 0 is left alone
         std::snprintf(status, sizeof status, "Nothing to lower: the sequence number is %d.",
                       static_cast<int>(challenge.sequence));
@@ -323,7 +323,7 @@ void decrement_sequence(HWND dialog) {
         return;
     }
     const int lowered = challenge.sequence - 1;
-    char rebuilt[TEXT_BUFFER];
+    char rebuilt[textBuffer];
     int length = 0;
     if (challenge.algorithm) {
         // A server's line keeps everything but its number, so it can never grow.

@@ -15,7 +15,7 @@ namespace {
 char noText[1] = "";
 secret_buffer_testing::ReleaseObserver releaseObserver = nullptr;
 
-std::size_t pageBytes() {
+std::size_t page_bytes() {
     const long page = sysconf(_SC_PAGESIZE);
     const std::size_t size = page > 0 ? static_cast<std::size_t>(page) : 4096;
     return (SecretBuffer::capacity + size) / size * size;
@@ -25,15 +25,15 @@ std::size_t pageBytes() {
 
 SecretBuffer::SecretBuffer() : bytes_(noText) {
     void *page =
-        mmap(nullptr, pageBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, page_bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
         return;
     }
     // Older kernels know no MADV_DONTDUMP; the process is undumpable anyway.
-    madvise(page, pageBytes(), MADV_DONTDUMP);
+    madvise(page, page_bytes(), MADV_DONTDUMP);
     // The system call itself: sanitizers replace mlock with a stand-in
     // that locks nothing and reports success.
-    locked_ = syscall(SYS_mlock, page, pageBytes()) == 0;
+    locked_ = syscall(SYS_mlock, page, page_bytes()) == 0;
     page_ = static_cast<char *>(page);
     bytes_ = page_;
 }
@@ -42,11 +42,11 @@ SecretBuffer::~SecretBuffer() {
     if (page_ == nullptr) {
         return;
     }
-    secure_wipe(page_, pageBytes());
+    secure_wipe(page_, page_bytes());
     if (releaseObserver != nullptr) {
-        releaseObserver(reinterpret_cast<const unsigned char *>(page_), pageBytes());
+        releaseObserver(reinterpret_cast<const unsigned char *>(page_), page_bytes());
     }
-    munmap(page_, pageBytes());
+    munmap(page_, page_bytes());
 }
 
 bool SecretBuffer::replace(std::size_t at, std::size_t count, std::string_view text) {
@@ -75,7 +75,7 @@ bool SecretBuffer::replace(std::size_t at, std::size_t count, std::string_view t
 
 namespace secret_buffer_testing {
 
-void observeRelease(ReleaseObserver observer) {
+void observe_release(ReleaseObserver observer) {
     releaseObserver = observer;
 }
 

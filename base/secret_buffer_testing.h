@@ -10,6 +10,6 @@ using ReleaseObserver = void (*)(const unsigned char *page, std::size_t size);
 
 // Every buffer released from now on shows its page to observer (null:
 // none) just before the page is unmapped.
-void observeRelease(ReleaseObserver observer);
+void observe_release(ReleaseObserver observer);
 
 } // namespace base::secret_buffer_testing

@@ -61,7 +61,7 @@ double timed_run(char *const argv[]) {
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
-std::vector<double> empty_runs, command_runs;
+std::vector<double> emptyRuns, commandRuns;
 
 void command_line_run(benchmark::State &state) {
     std::string empty = VORLIX_EMPTY_PROGRAM, vorlix = VORLIX_PROGRAM;
@@ -69,8 +69,8 @@ void command_line_run(benchmark::State &state) {
     char *empty_argv[] = {empty.data(), nullptr};
     char *vorlix_argv[] = {vorlix.data(), form.data(), sequence.data(), seed.data(), nullptr};
     for (auto _ : state) {
-        empty_runs.push_back(timed_run(empty_argv));
-        command_runs.push_back(timed_run(vorlix_argv));
+        emptyRuns.push_back(timed_run(empty_argv));
+        commandRuns.push_back(timed_run(vorlix_argv));
     }
 }
 BENCHMARK(command_line_run)->Unit(benchmark::kMicrosecond)->Iterations(200);
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     ::rmdir(folder);
 
-    const double empty = median(empty_runs), command = median(command_runs);
+    const double empty = median(emptyRuns), command = median(commandRuns);
     std::printf("empty_us %.0f\ncommand_line_us %.0f\nratio %.2f\n", empty, command,
                 command / empty);
     return 0;

@@ -67,7 +67,7 @@ void on_signal(int signal) {
 // the line is taken; a read that a signal broke off goes on.
 SecretRead read_line(int fd, char *buffer, std::size_t capacity, std::size_t &length) {
     std::size_t count = 0;
-    bool tooLong = false;
+    bool too_long = false;
     bool any = false;
     for (;;) {
         char byte;
@@ -90,11 +90,11 @@ SecretRead read_line(int fd, char *buffer, std::size_t capacity, std::size_t &le
         if (count + 1 < capacity) {
             buffer[count++] = byte;
         } else {
-            tooLong = true;
+            too_long = true;
         }
         base::secure_wipe(&byte, sizeof byte);
     }
-    if (tooLong) {
+    if (too_long) {
         base::secure_wipe(buffer, capacity);
         return SecretRead::tooLong;
     }

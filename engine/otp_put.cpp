@@ -7,7 +7,7 @@ namespace {
 
 // The encoder's work area: the value, the checksum byte, and two zero bytes
 // so that a field read near the end can always take three bytes.
-constexpr int work_area_size = 11;
+constexpr int workAreaSize = 11;
 
 // A failed check of extract_bits. These checks hold in every build, NDEBUG
 // or not, so they are not assert(). The message keeps the fixed form and
@@ -51,7 +51,7 @@ unsigned extract_bits(const unsigned char *bytes, int start, int length) {
 }
 
 char *otp_words(char *output, const OtpValue &value) {
-    unsigned char area[work_area_size] = {};
+    unsigned char area[workAreaSize] = {};
     for (int i = 0; i < 8; ++i) {
         area[i] = value.bytes[i];
     }

@@ -53,7 +53,7 @@ const char *passphrase_error_text(PassphraseError error) {
 }
 
 OtpChain::~OtpChain() {
-    base::secure_wipe(&current, sizeof current);
+    base::secure_wipe(&current_, sizeof current_);
 }
 
 PassphraseError OtpChain::begin(Algorithm algorithm, const char *seed, const char *secret,
@@ -63,27 +63,27 @@ PassphraseError OtpChain::begin(Algorithm algorithm, const char *seed, const cha
     if (operations.hash_seed(seeded, seed, secret) != 0) {
         return PassphraseError::memory;
     }
-    hashSteps = operations.hash_steps;
-    current = seeded;
+    hashSteps_ = operations.hash_steps;
+    current_ = seeded;
     base::secure_wipe(&seeded, sizeof seeded);
-    done = 0;
-    left = steps;
+    done_ = 0;
+    left_ = steps;
     return PassphraseError::none;
 }
 
 std::uint32_t OtpChain::advance(std::uint32_t count) {
-    if (hashSteps == nullptr) {
+    if (hashSteps_ == nullptr) {
         return 0;
     }
-    const std::uint32_t run = count < left ? count : left;
-    hashSteps(current, run);
-    done += run;
-    left -= run;
+    const std::uint32_t run = count < left_ ? count : left_;
+    hashSteps_(current_, run);
+    done_ += run;
+    left_ -= run;
     return run;
 }
 
 char *OtpChain::finish(Form form, char *output) const {
-    return otp_text(form, current, output);
+    return otp_text(form, current_, output);
 }
 
 PassphraseError compute_passphrase(const Challenge &challenge, std::optional<Algorithm> chosen,

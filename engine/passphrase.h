@@ -47,20 +47,20 @@ class OtpChain {
     // multi-step path; gives how many ran (none before a begin).
     std::uint32_t advance(std::uint32_t count);
 
-    std::uint32_t stepsLeft() const { return left; }
+    std::uint32_t stepsLeft() const { return left_; }
     // The value is that of sequence stepsDone().
-    std::uint32_t stepsDone() const { return done; }
-    const OtpValue &value() const { return current; }
+    std::uint32_t stepsDone() const { return done_; }
+    const OtpValue &value() const { return current_; }
 
     // Writes the value as it stands in form into output (at least 30
     // bytes) and gives output; the passphrase once no step is left.
     char *finish(Form form, char *output) const;
 
   private:
-    HashSteps hashSteps = nullptr;
-    OtpValue current{};
-    std::uint32_t done = 0;
-    std::uint32_t left = 0;
+    HashSteps hashSteps_ = nullptr;
+    OtpValue current_{};
+    std::uint32_t done_ = 0;
+    std::uint32_t left_ = 0;
 };
 
 // The passphrase of challenge and secret in form, written into output (at

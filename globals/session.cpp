@@ -6,22 +6,22 @@
 Session::Session(Kind kind) {
     appAnchor = WinInitialize(0);
     if (kind == Kind::window) {
-        messageQueue = WinCreateMsgQueue(appAnchor, 0);
-        if (messageQueue == NULLHANDLE) {
+        messageQueue_ = WinCreateMsgQueue(appAnchor, 0);
+        if (messageQueue_ == NULLHANDLE) {
             return;
         }
     }
-    ownSettings =
+    ownSettings_ =
         std::make_unique<OtpSettings>(kind == Kind::window ? OtpSettings::ProfileAccess::readWrite
                                                            : OtpSettings::ProfileAccess::readOnly);
-    appSettings = ownSettings.get();
+    appSettings = ownSettings_.get();
 }
 
 Session::~Session() {
     appSettings = nullptr;
-    ownSettings.reset();
-    if (messageQueue != NULLHANDLE) {
-        WinDestroyMsgQueue(messageQueue);
+    ownSettings_.reset();
+    if (messageQueue_ != NULLHANDLE) {
+        WinDestroyMsgQueue(messageQueue_);
     }
     mainWindow = NULLHANDLE;
     WinTerminate(appAnchor);

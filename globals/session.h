@@ -29,13 +29,13 @@ class Session {
     Session &operator=(const Session &) = delete;
 
     // Whether everything that its kind needs was set up.
-    bool ready() const { return ownSettings != nullptr; }
+    bool ready() const { return ownSettings_ != nullptr; }
     // The settings of a session that is ready.
-    OtpSettings &settings() const { return *ownSettings; }
+    OtpSettings &settings() const { return *ownSettings_; }
     // A window session's queue; null for a terminal session.
-    HMQ queue() const { return messageQueue; }
+    HMQ queue() const { return messageQueue_; }
 
   private:
-    HMQ messageQueue = NULLHANDLE;
-    std::unique_ptr<OtpSettings> ownSettings;
+    HMQ messageQueue_ = NULLHANDLE;
+    std::unique_ptr<OtpSettings> ownSettings_;
 };

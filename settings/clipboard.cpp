@@ -48,11 +48,11 @@ int clipboard_copy(const char *text) {
 
     // The blocks belong to the clipboard from here on; one that it does not
     // take is released by the platform when the program ends.
-    const ATOM hintFormat = WinAddAtom(WinQuerySystemAtomTable(), passwordHintFormat);
+    const ATOM hint_format = WinAddAtom(WinQuerySystemAtomTable(), passwordHintFormat);
     WinOpenClipbrd(appAnchor);
     WinEmptyClipbrd(appAnchor);
     WinSetClipbrdData(appAnchor, reinterpret_cast<std::uintptr_t>(block), CF_TEXT, CFI_POINTER);
-    WinSetClipbrdData(appAnchor, reinterpret_cast<std::uintptr_t>(hint), hintFormat, CFI_POINTER);
+    WinSetClipbrdData(appAnchor, reinterpret_cast<std::uintptr_t>(hint), hint_format, CFI_POINTER);
     WinCloseClipbrd(appAnchor);
     return 1;
 }

@@ -58,12 +58,12 @@ constexpr Defaults noProfile = [] {
 // Opens "VORLIX.ini". The name is formed anew for each open, in an array
 // of exactly its 10 characters and the terminator, released at once.
 HINI open_profile(OtpSettings::ProfileAccess access) {
-    auto fileName = std::make_unique<char[]>(11);
-    std::snprintf(fileName.get(), 11, "%s.ini", application);
+    auto file_name = std::make_unique<char[]>(11);
+    std::snprintf(file_name.get(), 11, "%s.ini", application);
     const HINI profile = access == OtpSettings::ProfileAccess::readOnly
-                             ? PrfOpenProfileForReading(appAnchor, fileName.get())
-                             : PrfOpenProfile(appAnchor, fileName.get());
-    fileName.reset();
+                             ? PrfOpenProfileForReading(appAnchor, file_name.get())
+                             : PrfOpenProfile(appAnchor, file_name.get());
+    file_name.reset();
     return profile;
 }
 
@@ -91,7 +91,7 @@ char *owned_copy(const char *text) {
 
 } // namespace
 
-OtpSettings::OtpSettings(ProfileAccess access) : access(access) {
+OtpSettings::OtpSettings(ProfileAccess access) : access_(access) {
     loadProfile();
 }
 
@@ -104,7 +104,7 @@ void OtpSettings::loadProfile() {
     delete[] params;
     params = nullptr;
 
-    const HINI profile = open_profile(access);
+    const HINI profile = open_profile(access_);
     if (profile == NULLHANDLE) {
         setAlgorithm(noProfile.algorithm);
         setLineEnd(noProfile.lineEnd);
@@ -136,10 +136,10 @@ void OtpSettings::loadProfile() {
 }
 
 void OtpSettings::saveProfile() {
-    if (access == ProfileAccess::readOnly) {
+    if (access_ == ProfileAccess::readOnly) {
         return;
     }
-    const HINI profile = open_profile(access);
+    const HINI profile = open_profile(access_);
     if (profile == NULLHANDLE) {
         return;
     }

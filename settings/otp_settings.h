@@ -67,12 +67,16 @@ class OtpSettings {
     void setPosition(std::int32_t x, std::int32_t y) { position = {x, y}; }
 
   private:
-    // Every field gets its value from loadProfile.
+    // Every field gets its value from loadProfile. The six fields carry the
+    // names the design gives them, without the underscore of other
+    // private members.
+    // NOLINTBEGIN(readability-identifier-naming)
     std::uint32_t hashAlg{};      // an Algorithm's number: 0 MD4, 1 MD5, 2 SHA1
     std::uint32_t appendStr{};    // a LineEnd's number: 0 nothing, 1 CR, 2 LF
     std::int32_t dispWord{};      // non-zero: six words; 0: hexadecimal
     std::int32_t autoDecrement{}; // non-zero: lower the sequence after each computation
     char *params = nullptr;       // owned; never null after construction
     POINTL position{};            // main dialog's lower-left corner, desktop pixels
-    ProfileAccess access;
+    // NOLINTEND(readability-identifier-naming)
+    ProfileAccess access_;
 };

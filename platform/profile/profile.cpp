@@ -28,14 +28,14 @@ namespace platform::profile {
 namespace {
 
 // open with its mode always given (it reads it only when it creates).
-int openFile(const char *path, int flags, mode_t mode) {
+int open_file(const char *path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
 
 } // namespace
 
-const SystemCalls systemOwnCalls{openFile, ::write, ::fsync, ::rename, ::flock};
-SystemCalls systemCalls{openFile, ::write, ::fsync, ::rename, ::flock};
+const SystemCalls systemOwnCalls{open_file, ::write, ::fsync, ::rename, ::flock};
+SystemCalls systemCalls{open_file, ::write, ::fsync, ::rename, ::flock};
 
 namespace {
 
@@ -75,23 +75,23 @@ class Descriptor {
     int fd_;
 };
 
-std::string describeError(int error) {
+std::string describe_error(int error) {
     char buffer[256];
     return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 // The folder part of a path that has one ("/" for a file in the root),
 // and the name after it.
-std::string folderOf(const std::string &path) {
+std::string folder_of(const std::string &path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string nameOf(const std::string &path) {
+std::string name_of(const std::string &path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-bool sameFile(int fd, const std::string &path) {
+bool same_file(int fd, const std::string &path) {
     struct stat opened {};
     struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
@@ -105,7 +105,7 @@ struct Location {
     std::string folder;
 };
 
-bool isAbsolute(const char *path) {
+bool is_absolute(const char *path) {
     return path != nullptr && path[0] == '/';
 }
 
@@ -119,9 +119,9 @@ std::optional<Location> locate(std::string_view name) {
     // As the XDG base directory rules say, an empty or relative
     // XDG_CONFIG_HOME counts as unset; a relative HOME is no home.
     std::string folder;
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config)) {
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); is_absolute(config)) {
         folder = config;
-    } else if (const char *home = std::getenv("HOME"); isAbsolute(home)) {
+    } else if (const char *home = std::getenv("HOME"); is_absolute(home)) {
         folder = std::string(home) + "/.config";
     } else {
         return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<Location> locate(std::string_view name) {
 // followed, each relative one from its own folder, so that a save replaces
 // the final target and the links stay. Null, with errno, when the links
 // cannot be read or loop.
-std::optional<std::string> followLinks(std::string path) {
+std::optional<std::string> follow_links(std::string path) {
     for (int links = 0; links <= 40; ++links) { // the kernel's own limit
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
@@ -152,7 +152,7 @@ std::optional<std::string> followLinks(std::string path) {
             return std::nullopt;
         }
         std::string next(target, static_cast<std::size_t>(size));
-        path = next.starts_with('/') ? next : folderOf(path) + '/' + next;
+        path = next.starts_with('/') ? next : folder_of(path) + '/' + next;
     }
     errno = ELOOP;
     return std::nullopt;
@@ -165,13 +165,13 @@ std::optional<std::string> followLinks(std::string path) {
 std::string protection(const std::string &path, const char *kind) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        return errno == ENOENT ? std::string() : describeError(errno);
+        return errno == ENOENT ? std::string() : describe_error(errno);
     }
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return std::string("the ") + kind + " is read-only";
     }
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        return describeError(errno);
+        return describe_error(errno);
     }
     return {};
 }
@@ -179,7 +179,7 @@ std::string protection(const std::string &path, const char *kind) {
 // Makes folder and the folders above it that are missing, each 0700, in
 // folders the user has not protected, adding each one made to `made` so
 // that a failure can take them away.
-bool makeFolder(const std::string &folder, std::vector<std::string> &made) {
+bool make_folder(const std::string &folder, std::vector<std::string> &made) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0) {
         return S_ISDIR(status.st_mode);
@@ -190,7 +190,7 @@ bool makeFolder(const std::string &folder, std::vector<std::string> &made) {
         return false;
     }
     const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
-    if (!makeFolder(parent, made) || !protection(parent, "folder").empty()) {
+    if (!make_folder(parent, made) || !protection(parent, "folder").empty()) {
         return false;
     }
     if (::mkdir(folder.c_str(), 0700) != 0) {
@@ -200,7 +200,7 @@ bool makeFolder(const std::string &folder, std::vector<std::string> &made) {
     return ::chmod(folder.c_str(), 0700) == 0; // exact, whatever the umask
 }
 
-void removeFolders(const std::vector<std::string> &made) {
+void remove_folders(const std::vector<std::string> &made) {
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
         ::rmdir(folder->c_str());
     }
@@ -208,7 +208,7 @@ void removeFolders(const std::vector<std::string> &made) {
 
 enum class ReadResult { read, missing, failed };
 
-ReadResult readFile(const std::string &path, std::string &text) {
+ReadResult read_file(const std::string &path, std::string &text) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like everything else that is not a regular file.
     Descriptor file(
@@ -241,8 +241,8 @@ ReadResult readFile(const std::string &path, std::string &text) {
 
 enum class CreateResult { made, exists, failed };
 
-CreateResult createEmptyFile(const std::string &path) {
-    if (!protection(folderOf(path), "folder").empty()) {
+CreateResult create_empty_file(const std::string &path) {
+    if (!protection(folder_of(path), "folder").empty()) {
         return CreateResult::failed;
     }
     Descriptor file(
@@ -268,17 +268,17 @@ CreateResult createEmptyFile(const std::string &path) {
 // names lets that clean-up look for them without listing the folder.
 constexpr int temporarySlots = 8; // saves of one profile at the same moment
 
-std::string temporaryName(const std::string &folder, const std::string &name, int slot) {
+std::string temporary_name(const std::string &folder, const std::string &name, int slot) {
     return folder + "/." + name.substr(0, 200) + ".new" + std::to_string(slot);
 }
 
 // Makes the new file in folder, 0600, and locks it. Another process's
 // clean-up may remove it in the moment before the lock: then the next name
 // is taken. On a file system without locks it is used unlocked.
-Descriptor createTemporary(const std::string &folder, const std::string &name,
-                           std::string &temporary) {
+Descriptor create_temporary(const std::string &folder, const std::string &name,
+                            std::string &temporary) {
     for (int slot = 0; slot < temporarySlots; ++slot) {
-        temporary = temporaryName(folder, name, slot);
+        temporary = temporary_name(folder, name, slot);
         Descriptor file(
             systemCalls.open(temporary.c_str(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
@@ -297,7 +297,7 @@ Descriptor createTemporary(const std::string &folder, const std::string &name,
             if (errno != EWOULDBLOCK) {
                 return file;
             }
-        } else if (sameFile(file.get(), temporary)) {
+        } else if (same_file(file.get(), temporary)) {
             return file;
         }
         // A clean-up holds it or has removed it; it removes what it holds.
@@ -309,17 +309,17 @@ Descriptor createTemporary(const std::string &folder, const std::string &name,
 // Removes the new files that killed saves of the profile at path left beside
 // its final target: ours, 0600, with no other name, and which no live save
 // holds locked. Nothing in a protected folder.
-void removeLeftovers(const std::string &path) {
-    const std::optional<std::string> target = followLinks(path);
+void remove_leftovers(const std::string &path) {
+    const std::optional<std::string> target = follow_links(path);
     if (!target) {
         return;
     }
-    const std::string folder = folderOf(*target);
+    const std::string folder = folder_of(*target);
     if (!protection(folder, "folder").empty()) {
         return;
     }
     for (int slot = 0; slot < temporarySlots; ++slot) {
-        const std::string leftover = temporaryName(folder, nameOf(*target), slot);
+        const std::string leftover = temporary_name(folder, name_of(*target), slot);
         struct stat status {};
         if (::lstat(leftover.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
@@ -333,13 +333,13 @@ void removeLeftovers(const std::string &path) {
             continue;
         }
         // Locked by us, and still under that name: no save can rename it.
-        if (sameFile(file.get(), leftover)) {
+        if (same_file(file.get(), leftover)) {
             ::unlink(leftover.c_str());
         }
     }
 }
 
-bool syncFolder(const std::string &folder) {
+bool sync_folder(const std::string &folder) {
     Descriptor handle(systemCalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     return handle && systemCalls.fsync(handle.get()) == 0;
 }
@@ -349,12 +349,12 @@ bool syncFolder(const std::string &folder) {
 // moment leaves the old file or the new one. A protected file or folder is
 // left alone; on any failure before the rename the new file is removed and
 // the old one is untouched. Gives why it failed, or an empty text.
-std::string saveFile(const std::string &path, std::string_view text) {
-    const std::optional<std::string> target = followLinks(path);
+std::string save_file(const std::string &path, std::string_view text) {
+    const std::optional<std::string> target = follow_links(path);
     if (!target) {
-        return describeError(errno);
+        return describe_error(errno);
     }
-    const std::string folder = folderOf(*target);
+    const std::string folder = folder_of(*target);
     if (std::string why = protection(*target, "file"); !why.empty()) {
         return why;
     }
@@ -362,24 +362,24 @@ std::string saveFile(const std::string &path, std::string_view text) {
         return why;
     }
     std::string temporary;
-    Descriptor file = createTemporary(folder, nameOf(*target), temporary);
+    Descriptor file = create_temporary(folder, name_of(*target), temporary);
     if (!file) {
-        return describeError(errno);
+        return describe_error(errno);
     }
     // Closed only after the rename: the lock guards the new file till then.
     if (!base::write_all(file.get(), text, systemCalls.write) ||
         systemCalls.fsync(file.get()) != 0 ||
         systemCalls.rename(temporary.c_str(), target->c_str()) != 0) {
         const int error = errno;
-        if (sameFile(file.get(), temporary)) {
+        if (same_file(file.get(), temporary)) {
             ::unlink(temporary.c_str());
         }
-        return describeError(error);
+        return describe_error(error);
     }
     file.close();
     // The rename itself lasts only once the folder is on disk.
-    if (!syncFolder(folder)) {
-        return describeError(errno);
+    if (!sync_folder(folder)) {
+        return describe_error(errno);
     }
     return {};
 }
@@ -387,7 +387,7 @@ std::string saveFile(const std::string &path, std::string_view text) {
 // One line on standard error: the program (as the process was started),
 // the profile's path as the program named it, and why. Control bytes of
 // the path are shown escaped, so that the line stays one line.
-void reportNotSaved(const std::string &path, const std::string &reason) {
+void report_not_saved(const std::string &path, const std::string &reason) {
     std::string line = program_invocation_short_name;
     line += ": settings not saved to ";
     for (const char c : path) {
@@ -407,7 +407,7 @@ void reportNotSaved(const std::string &path, const std::string &reason) {
 
 // ------------------------------------------------------------ values
 
-BOOL storeValue(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
+BOOL store_value(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
     OpenProfile *profile = profiles.open.find(handle);
@@ -435,41 +435,41 @@ using namespace platform::profile;
 
 namespace {
 
-HINI openProfile(HAB hab, PCSZ fileName, bool forReading) {
-    if (hab == NULLHANDLE || fileName == nullptr) {
+HINI open_profile(HAB hab, PCSZ file_name, bool for_reading) {
+    if (hab == NULLHANDLE || file_name == nullptr) {
         return NULLHANDLE;
     }
-    const std::optional<Location> location = locate(fileName);
+    const std::optional<Location> location = locate(file_name);
     if (!location) {
         return NULLHANDLE;
     }
 
     std::string text;
-    ReadResult read = readFile(location->path, text);
-    if (read == ReadResult::missing && !forReading) {
+    ReadResult read = read_file(location->path, text);
+    if (read == ReadResult::missing && !for_reading) {
         std::vector<std::string> made;
-        const bool haveFolder = location->folder.empty() || makeFolder(location->folder, made);
+        const bool have_folder = location->folder.empty() || make_folder(location->folder, made);
         const CreateResult created =
-            haveFolder ? createEmptyFile(location->path) : CreateResult::failed;
+            have_folder ? create_empty_file(location->path) : CreateResult::failed;
         if (created == CreateResult::failed) {
-            removeFolders(made); // nothing on disk changes
+            remove_folders(made); // nothing on disk changes
             return NULLHANDLE;
         }
         // Someone else made it since: read theirs, once.
-        read = created == CreateResult::made ? ReadResult::read : readFile(location->path, text);
+        read = created == CreateResult::made ? ReadResult::read : read_file(location->path, text);
     }
     if (read != ReadResult::read) {
         return NULLHANDLE;
     }
 
-    if (!forReading) {
-        removeLeftovers(location->path);
+    if (!for_reading) {
+        remove_leftovers(location->path);
     }
 
     auto profile = std::make_unique<OpenProfile>();
     profile->path = location->path;
-    profile->contents = parseProfile(text);
-    profile->readOnly = forReading;
+    profile->contents = parse_profile(text);
+    profile->readOnly = for_reading;
 
     Registry &profiles = registry();
     const std::lock_guard guard(profiles.lock);
@@ -478,12 +478,12 @@ HINI openProfile(HAB hab, PCSZ fileName, bool forReading) {
 
 } // namespace
 
-HINI PrfOpenProfile(HAB hab, PCSZ fileName) {
-    return openProfile(hab, fileName, false);
+HINI PrfOpenProfile(HAB hab, PCSZ file_name) {
+    return open_profile(hab, file_name, false);
 }
 
-HINI PrfOpenProfileForReading(HAB hab, PCSZ fileName) {
-    return openProfile(hab, fileName, true);
+HINI PrfOpenProfileForReading(HAB hab, PCSZ file_name) {
+    return open_profile(hab, file_name, true);
 }
 
 BOOL PrfCloseProfile(HINI handle) {
@@ -499,9 +499,9 @@ BOOL PrfCloseProfile(HINI handle) {
             return TRUE;
         }
     }
-    const std::string failure = saveFile(profile->path, formatProfile(profile->contents));
+    const std::string failure = save_file(profile->path, format_profile(profile->contents));
     if (!failure.empty()) {
-        reportNotSaved(profile->path, failure);
+        report_not_saved(profile->path, failure);
         return FALSE;
     }
     return TRUE;
@@ -538,7 +538,7 @@ BOOL PrfQueryProfileSize(HINI handle, PCSZ app, PCSZ key, PULONG size) {
     return value == nullptr ? FALSE : TRUE;
 }
 
-ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ defaultText, PVOID buffer,
+ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ default_text, PVOID buffer,
                             ULONG size) {
     if (app == nullptr || key == nullptr || buffer == nullptr) {
         return 0;
@@ -552,8 +552,8 @@ ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ defaultText, P
     std::string_view text;
     if (const Bytes *value = profile->contents.find(app, key); value != nullptr) {
         text = std::string_view(*value).substr(0, value->find('\0'));
-    } else if (defaultText != nullptr) {
-        text = defaultText;
+    } else if (default_text != nullptr) {
+        text = default_text;
     } else {
         return 0;
     }
@@ -570,7 +570,7 @@ BOOL PrfWriteProfileData(HINI handle, PCSZ app, PCSZ key, const void *data, ULON
     if (app == nullptr || key == nullptr || data == nullptr || size > maxFileSize) {
         return FALSE;
     }
-    return storeValue(handle, app, key, std::string_view(static_cast<const char *>(data), size));
+    return store_value(handle, app, key, std::string_view(static_cast<const char *>(data), size));
 }
 
 BOOL PrfWriteProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ text) {
@@ -578,5 +578,5 @@ BOOL PrfWriteProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ text) {
         return FALSE;
     }
     // A text is stored with its terminator.
-    return storeValue(handle, app, key, std::string_view(text, std::strlen(text) + 1));
+    return store_value(handle, app, key, std::string_view(text, std::strlen(text) + 1));
 }

@@ -14,7 +14,7 @@ constexpr char hexDigits[] = "0123456789abcdef";
 // ------------------------------------------------------------ the writer
 
 // The letter of a byte's short escape (\\, \n, \r, \t), or 0.
-char shortEscape(unsigned char byte) {
+char short_escape(unsigned char byte) {
     switch (byte) {
     case '\\':
         return '\\';
@@ -30,37 +30,37 @@ char shortEscape(unsigned char byte) {
 }
 
 // A space at either end of a name is escaped: the reader skips blanks there.
-bool writtenAsItself(unsigned char byte, bool inName, bool atNameEdge) {
+bool written_as_itself(unsigned char byte, bool in_name, bool at_name_edge) {
     if (byte < 0x20 || byte > 0x7e || byte == '\\') {
         return false;
     }
-    if (!inName) {
+    if (!in_name) {
         return true;
     }
-    return byte != '[' && byte != ']' && byte != '=' && !(atNameEdge && byte == ' ');
+    return byte != '[' && byte != ']' && byte != '=' && !(at_name_edge && byte == ' ');
 }
 
-bool atEdge(std::string_view bytes, std::size_t i) {
+bool at_edge(std::string_view bytes, std::size_t i) {
     return i == 0 || i + 1 == bytes.size();
 }
 
-std::size_t escapedSize(std::string_view bytes, bool inName) {
+std::size_t escaped_size(std::string_view bytes, bool in_name) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        size += writtenAsItself(byte, inName, atEdge(bytes, i)) ? 1
-                : shortEscape(byte) != 0                        ? 2
-                                                                : 4;
+        size += written_as_itself(byte, in_name, at_edge(bytes, i)) ? 1
+                : short_escape(byte) != 0                           ? 2
+                                                                    : 4;
     }
     return size;
 }
 
-void appendEscaped(std::string &out, std::string_view bytes, bool inName) {
+void append_escaped(std::string &out, std::string_view bytes, bool in_name) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (writtenAsItself(byte, inName, atEdge(bytes, i))) {
+        if (written_as_itself(byte, in_name, at_edge(bytes, i))) {
             out += bytes[i];
-        } else if (const char letter = shortEscape(byte); letter != 0) {
+        } else if (const char letter = short_escape(byte); letter != 0) {
             out += '\\';
             out += letter;
         } else {
@@ -72,16 +72,16 @@ void appendEscaped(std::string &out, std::string_view bytes, bool inName) {
 }
 
 // A value as the writer writes it after the '=': "text:..." or "data:...".
-std::size_t valueSize(std::string_view value) {
-    return textPrefix.size() + (isTerminatedText(value)
-                                    ? escapedSize(value.substr(0, value.size() - 1), false)
+std::size_t value_size(std::string_view value) {
+    return textPrefix.size() + (is_terminated_text(value)
+                                    ? escaped_size(value.substr(0, value.size() - 1), false)
                                     : 2 * value.size());
 }
 
-void appendValue(std::string &out, std::string_view value) {
-    if (isTerminatedText(value)) {
+void append_value(std::string &out, std::string_view value) {
+    if (is_terminated_text(value)) {
         out += textPrefix;
-        appendEscaped(out, value.substr(0, value.size() - 1), false);
+        append_escaped(out, value.substr(0, value.size() - 1), false);
         return;
     }
     out += dataPrefix;
@@ -93,52 +93,52 @@ void appendValue(std::string &out, std::string_view value) {
 }
 
 // The lines "[name]\n" and "key=value\n" as the writer writes them.
-std::size_t sectionLineSize(std::string_view name) {
-    return escapedSize(name, true) + 3;
+std::size_t section_line_size(std::string_view name) {
+    return escaped_size(name, true) + 3;
 }
 
-void appendSectionLine(std::string &out, std::string_view name) {
+void append_section_line(std::string &out, std::string_view name) {
     out += '[';
-    appendEscaped(out, name, true);
+    append_escaped(out, name, true);
     out += "]\n";
 }
 
-std::size_t entryLineSize(std::string_view key, std::string_view value) {
-    return escapedSize(key, true) + 1 + valueSize(value) + 1;
+std::size_t entry_line_size(std::string_view key, std::string_view value) {
+    return escaped_size(key, true) + 1 + value_size(value) + 1;
 }
 
-void appendEntryLine(std::string &out, const Entry &entry) {
-    appendEscaped(out, entry.key, true);
+void append_entry_line(std::string &out, const Entry &entry) {
+    append_escaped(out, entry.key, true);
     out += '=';
-    appendValue(out, entry.value);
+    append_value(out, entry.value);
     out += '\n';
 }
 
-bool validName(std::string_view name) {
+bool valid_name(std::string_view name) {
     return !name.empty() && name.find('\0') == std::string_view::npos;
 }
 
 // ------------------------------------------------------------ the reader
 
-bool isBlank(char c) {
+bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimFront(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
+std::string_view trim_front(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) {
         text.remove_prefix(1);
     }
     return text;
 }
 
-std::string_view trimBack(std::string_view text) {
-    while (!text.empty() && isBlank(text.back())) {
+std::string_view trim_back(std::string_view text) {
+    while (!text.empty() && is_blank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
 }
 
-int hexValue(char c) {
+int hex_value(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -152,9 +152,9 @@ int hexValue(char c) {
 }
 
 // The byte that two hex digits stand for, or -1.
-int hexByte(std::string_view digits) {
-    const int high = hexValue(digits[0]);
-    const int low = hexValue(digits[1]);
+int hex_byte(std::string_view digits) {
+    const int high = hex_value(digits[0]);
+    const int low = hex_value(digits[1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -191,7 +191,7 @@ std::optional<Bytes> unescape(std::string_view escaped) {
             if (escaped.size() - i < 3) {
                 return std::nullopt;
             }
-            const int byte = hexByte(escaped.substr(i + 1, 2));
+            const int byte = hex_byte(escaped.substr(i + 1, 2));
             if (byte <= 0) {
                 return std::nullopt;
             }
@@ -206,7 +206,7 @@ std::optional<Bytes> unescape(std::string_view escaped) {
     return bytes;
 }
 
-std::optional<Bytes> parseValue(std::string_view written) {
+std::optional<Bytes> parse_value(std::string_view written) {
     if (written.starts_with(textPrefix)) {
         std::optional<Bytes> text = unescape(written.substr(textPrefix.size()));
         if (text) {
@@ -224,7 +224,7 @@ std::optional<Bytes> parseValue(std::string_view written) {
     Bytes data;
     data.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int byte = hexByte(hex.substr(i, 2));
+        const int byte = hex_byte(hex.substr(i, 2));
         if (byte < 0) {
             return std::nullopt;
         }
@@ -235,23 +235,23 @@ std::optional<Bytes> parseValue(std::string_view written) {
 
 // The name of a "[name]" line, given without its leading blanks; null when
 // the line does not parse.
-std::optional<Bytes> parseSectionLine(std::string_view line) {
-    line = trimBack(line);
+std::optional<Bytes> parse_section_line(std::string_view line) {
+    line = trim_back(line);
     if (line.size() < 2 || line.back() != ']') {
         return std::nullopt;
     }
-    std::optional<Bytes> name = unescape(trimBack(trimFront(line.substr(1, line.size() - 2))));
+    std::optional<Bytes> name = unescape(trim_back(trim_front(line.substr(1, line.size() - 2))));
     return name && !name->empty() ? name : std::nullopt;
 }
 
 // The text of a file after its byte-order mark.
-std::size_t bodyStart(std::string_view text) {
+std::size_t body_start(std::string_view text) {
     return text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
 }
 
 } // namespace
 
-bool isTerminatedText(std::string_view value) {
+bool is_terminated_text(std::string_view value) {
     return !value.empty() && value.find('\0') == value.size() - 1;
 }
 
@@ -268,11 +268,11 @@ const Bytes *Profile::find(std::string_view app, std::string_view key) const {
     return &applications_[application->second].entries[entry->second].value;
 }
 
-std::size_t Profile::addApplication(std::string_view app, std::size_t keysEnd) {
+std::size_t Profile::addApplication(std::string_view app, std::size_t keys_end) {
     const std::size_t position = applications_.size();
     applicationIndex_.emplace(app, position);
     applications_.push_back({Bytes(app), {}});
-    layouts_.push_back({keysEnd, {}});
+    layouts_.push_back({keys_end, {}});
     entryIndex_.emplace_back();
     return position;
 }
@@ -282,8 +282,8 @@ bool Profile::needsLastLineEnd(std::size_t at) const {
 }
 
 Profile::SetResult Profile::set(std::string_view app, std::string_view key, std::string_view value,
-                                std::size_t sizeLimit) {
-    if (!validName(app) || !validName(key)) {
+                                std::size_t size_limit) {
+    if (!valid_name(app) || !valid_name(key)) {
         return SetResult::refused;
     }
     const auto application = applicationIndex_.find(app);
@@ -292,18 +292,18 @@ Profile::SetResult Profile::set(std::string_view app, std::string_view key, std:
     if (position != none) {
         if (const auto entry = entryIndex_[position].find(key);
             entry != entryIndex_[position].end()) {
-            return replaceValue(position, entry->second, value, sizeLimit);
+            return replaceValue(position, entry->second, value, size_limit);
         }
     }
 
     // A new key: after the last line of its application, or with its new
     // application at the end of the file.
     const std::size_t at = position == none ? none : layouts_[position].keysEnd;
-    const bool lineEnd = needsLastLineEnd(at);
-    const std::size_t grown = fileSize_ + (lineEnd ? 1 : 0) +
-                              (position == none ? sectionLineSize(app) : 0) +
-                              entryLineSize(key, value);
-    if (grown > sizeLimit) {
+    const bool line_end = needsLastLineEnd(at);
+    const std::size_t grown = fileSize_ + (line_end ? 1 : 0) +
+                              (position == none ? section_line_size(app) : 0) +
+                              entry_line_size(key, value);
+    if (grown > size_limit) {
         return SetResult::refused;
     }
     const std::size_t owner = position == none ? addApplication(app, none) : position;
@@ -311,23 +311,23 @@ Profile::SetResult Profile::set(std::string_view app, std::string_view key, std:
     entryIndex_[owner].emplace(key, entries.size());
     entries.push_back({Bytes(key), Bytes(value)});
     layouts_[owner].placements.emplace_back();
-    endsInLineEnd_ = endsInLineEnd_ || lineEnd;
+    endsInLineEnd_ = endsInLineEnd_ || line_end;
     fileSize_ = grown;
     return SetResult::changed;
 }
 
 Profile::SetResult Profile::replaceValue(std::size_t application, std::size_t entry,
-                                         std::string_view value, std::size_t sizeLimit) {
+                                         std::string_view value, std::size_t size_limit) {
     Bytes &stored = applications_[application].entries[entry].value;
     if (stored == value) {
         return SetResult::unchanged;
     }
     Placement &placement = layouts_[application].placements[entry];
     const std::size_t written = placement.begin == none || placement.rewritten
-                                    ? valueSize(stored)
+                                    ? value_size(stored)
                                     : placement.end - placement.begin;
-    const std::size_t resized = fileSize_ - written + valueSize(value);
-    if (resized > sizeLimit) {
+    const std::size_t resized = fileSize_ - written + value_size(value);
+    if (resized > size_limit) {
         return SetResult::refused;
     }
     stored = value;
@@ -336,11 +336,11 @@ Profile::SetResult Profile::replaceValue(std::size_t application, std::size_t en
     return SetResult::changed;
 }
 
-Profile parseProfile(std::string_view text) {
+Profile parse_profile(std::string_view text) {
     Profile profile;
     profile.text_ = text;
     profile.fileSize_ = text.size();
-    std::size_t start = bodyStart(text);
+    std::size_t start = body_start(text);
     profile.endsInLineEnd_ = start == text.size() || text.back() == '\n';
 
     std::size_t application = Profile::none; // none before the first good section line
@@ -355,10 +355,10 @@ Profile parseProfile(std::string_view text) {
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        line = trimFront(line);
+        line = trim_front(line);
 
         if (line.starts_with('[')) {
-            const std::optional<Bytes> name = parseSectionLine(line);
+            const std::optional<Bytes> name = parse_section_line(line);
             if (!name) {
                 application = Profile::none;
                 continue;
@@ -374,9 +374,9 @@ Profile parseProfile(std::string_view text) {
         if (application == Profile::none || equals == std::string_view::npos) {
             continue;
         }
-        const std::optional<Bytes> key = unescape(trimBack(line.substr(0, equals)));
-        const std::string_view written = trimFront(line.substr(equals + 1));
-        const std::optional<Bytes> value = parseValue(written);
+        const std::optional<Bytes> key = unescape(trim_back(line.substr(0, equals)));
+        const std::string_view written = trim_front(line.substr(equals + 1));
+        const std::optional<Bytes> value = parse_value(written);
         if (!key || key->empty() || !value) {
             continue;
         }
@@ -397,20 +397,20 @@ Profile parseProfile(std::string_view text) {
     return profile;
 }
 
-std::string formatProfile(const Profile &profile) {
+std::string format_profile(const Profile &profile) {
     const std::string &text = profile.text_;
     const std::vector<Application> &applications = profile.applications_;
 
-    const auto hasNewKeys = [&](std::size_t application) {
+    const auto has_new_keys = [&](std::size_t application) {
         const auto &placements = profile.layouts_[application].placements;
         return std::any_of(placements.begin(), placements.end(),
                            [](const Profile::Placement &p) { return p.begin == Profile::none; });
     };
-    const auto appendNewKeys = [&](std::string &out, std::size_t application) {
+    const auto append_new_keys = [&](std::string &out, std::size_t application) {
         const auto &placements = profile.layouts_[application].placements;
         for (std::size_t e = 0; e < placements.size(); ++e) {
             if (placements[e].begin == Profile::none) {
-                appendEntryLine(out, applications[application].entries[e]);
+                append_entry_line(out, applications[application].entries[e]);
             }
         }
     };
@@ -431,7 +431,7 @@ std::string formatProfile(const Profile &profile) {
                 changes.push_back({layout.placements[e].begin, a, e});
             }
         }
-        if (layout.keysEnd != Profile::none && hasNewKeys(a)) {
+        if (layout.keysEnd != Profile::none && has_new_keys(a)) {
             changes.push_back({layout.keysEnd, a, Profile::none});
         }
     }
@@ -440,33 +440,33 @@ std::string formatProfile(const Profile &profile) {
 
     std::string out;
     out.reserve(profile.fileSize());
-    bool lineEnded = text.size() == bodyStart(text) || text.back() == '\n';
-    const auto endLastLine = [&] {
-        if (!lineEnded) {
+    bool line_ended = text.size() == body_start(text) || text.back() == '\n';
+    const auto end_last_line = [&] {
+        if (!line_ended) {
             out += '\n';
-            lineEnded = true;
+            line_ended = true;
         }
     };
     std::size_t copied = 0;
     for (const Change &change : changes) {
         out.append(text, copied, change.at - copied);
         if (change.entry != Profile::none) {
-            appendValue(out, applications[change.application].entries[change.entry].value);
+            append_value(out, applications[change.application].entries[change.entry].value);
             copied = profile.layouts_[change.application].placements[change.entry].end;
             continue;
         }
         if (change.at == text.size()) {
-            endLastLine();
+            end_last_line();
         }
-        appendNewKeys(out, change.application);
+        append_new_keys(out, change.application);
         copied = change.at;
     }
     out.append(text, copied);
     for (std::size_t a = 0; a < applications.size(); ++a) {
         if (profile.layouts_[a].keysEnd == Profile::none) {
-            endLastLine();
-            appendSectionLine(out, applications[a].name);
-            appendNewKeys(out, a);
+            end_last_line();
+            append_section_line(out, applications[a].name);
+            append_new_keys(out, a);
         }
     }
     return out;

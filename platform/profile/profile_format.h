@@ -57,7 +57,7 @@ struct Application {
 };
 
 // True for the bytes of a terminated text: a last byte of 0 and no other.
-bool isTerminatedText(std::string_view value);
+bool is_terminated_text(std::string_view value);
 
 class Profile {
   public:
@@ -74,20 +74,20 @@ class Profile {
     // application, a new application after the others; a known key keeps
     // its place. Nothing changes unless the result is changed.
     SetResult set(std::string_view app, std::string_view key, std::string_view value,
-                  std::size_t sizeLimit = SIZE_MAX);
+                  std::size_t size_limit = SIZE_MAX);
 
     // Applications in file order.
     const std::vector<Application> &applications() const { return applications_; }
 
-    // The length of formatProfile(*this), kept up to date by set.
+    // The length of format_profile(*this), kept up to date by set.
     std::size_t fileSize() const { return fileSize_; }
 
     // Equal values; where the file keeps them does not count.
     bool operator==(const Profile &other) const { return applications_ == other.applications_; }
 
   private:
-    friend Profile parseProfile(std::string_view text);
-    friend std::string formatProfile(const Profile &profile);
+    friend Profile parse_profile(std::string_view text);
+    friend std::string format_profile(const Profile &profile);
 
     static constexpr std::size_t none = SIZE_MAX;
     using Index = std::map<Bytes, std::size_t, std::less<>>;
@@ -104,9 +104,9 @@ class Profile {
         std::vector<Placement> placements; // one per entry
     };
 
-    std::size_t addApplication(std::string_view app, std::size_t keysEnd);
+    std::size_t addApplication(std::string_view app, std::size_t keys_end);
     SetResult replaceValue(std::size_t application, std::size_t entry, std::string_view value,
-                           std::size_t sizeLimit);
+                           std::size_t size_limit);
     // True when something written at the end of the text needs a line end
     // before it, which the size does not count yet.
     bool needsLastLineEnd(std::size_t at) const;
@@ -120,7 +120,7 @@ class Profile {
     std::size_t fileSize_ = 0;
 };
 
-Profile parseProfile(std::string_view text);
-std::string formatProfile(const Profile &profile);
+Profile parse_profile(std::string_view text);
+std::string format_profile(const Profile &profile);
 
 } // namespace platform::profile

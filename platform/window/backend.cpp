@@ -6,13 +6,13 @@ namespace {
 Backend *installed = nullptr;
 }
 
-void setBackend(Backend *backend) {
+void set_backend(Backend *backend) {
     installed = backend;
 }
 
-Backend *currentBackend() {
+Backend *current_backend() {
     if (installed == nullptr) {
-        installed = defaultBackend();
+        installed = default_backend();
     }
     return installed;
 }

@@ -47,10 +47,10 @@ struct FontMetrics {
 // Where a frame goes when it first shows, in the desktop's screens.
 enum class Placement {
     // Where it was asked to be, unless that leaves its title bar or more
-    // than two thirds of it off the screens; then as Inside.
-    Reachable,
+    // than two thirds of it off the screens; then as inside.
+    reachable,
     // Fully on the nearest screen, as close to where it was asked as fits.
-    Inside,
+    inside,
 };
 
 // What a backend is told of a window is what the core decided of it, not
@@ -75,7 +75,7 @@ struct FrameInfo {
     Rect rect; // outer frame rectangle in desktop pixels
     FrameFacts facts;
     ULONG dialogId; // the template it was made from
-    Placement placement = Placement::Reachable;
+    Placement placement = Placement::reachable;
 };
 
 // The kinds of control. A control of a class or kind that the core does
@@ -132,13 +132,13 @@ struct ControlInfo {
 // The keys of a dialog. A backend reports the arrow keys only while a
 // button has the focus: in an entry field they move the caret, which is
 // the field's own business.
-enum class Key { Escape, Enter, Tab, BackTab, Up, Down, Left, Right };
+enum class Key { escape, enter, tab, backTab, up, down, left, right };
 
 // Why a control gets the focus. Focus that the keyboard moved, forward
 // (Tab, Down, Right) or backward (Shift+Tab, Up, Left), is always drawn;
 // focus given any other way (a click, the program, the frame's
 // activation) is drawn as the desktop's style decides.
-enum class FocusReason { Other, KeyboardForward, KeyboardBackward };
+enum class FocusReason { other, keyboardForward, keyboardBackward };
 
 // The core's side: every input a backend sees is turned into one of these
 // calls, in the order the user acted. The core decides what an input does
@@ -232,11 +232,11 @@ class Backend {
 // A backend that reports input outside waitForInput (the headless desktop,
 // where a test acting as the user reaches the window system at once)
 // reports it here.
-InputSink &coreInput();
+InputSink &core_input();
 
 // The backend that the window system opens when it first needs the
 // desktop: defined by whichever backend library the executable links
 // (headless or Qt). Tests may install another (backend_testing.h).
-Backend *defaultBackend();
+Backend *default_backend();
 
 } // namespace platform

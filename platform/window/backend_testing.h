@@ -9,6 +9,6 @@ namespace platform {
 // The backend that the window system opens from the next time it needs
 // the desktop (before WinInitialize, or after the last WinTerminate); null
 // goes back to the default.
-void setBackend(Backend *backend);
+void set_backend(Backend *backend);
 
 } // namespace platform

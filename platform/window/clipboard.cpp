@@ -31,12 +31,12 @@ Clipboard &clipboard() {
     return instance;
 }
 
-bool openBy(HAB hab) {
+bool open_by(HAB hab) {
     return hab != NULLHANDLE && clipboard().owner == hab;
 }
 
 // The name of a registered format, or null.
-const std::string *formatName(ULONG format) {
+const std::string *format_name(ULONG format) {
     const std::vector<std::string> &names = clipboard().atomNames;
     if (format < firstAtom || format - firstAtom >= names.size()) {
         return nullptr;
@@ -44,7 +44,7 @@ const std::string *formatName(ULONG format) {
     return &names[format - firstAtom];
 }
 
-void releaseBlock(ULONG format) {
+void release_block(ULONG format) {
     const auto found = clipboard().blocks.find(format);
     if (found != clipboard().blocks.end()) {
         shared_memory::release(found->second);
@@ -52,7 +52,7 @@ void releaseBlock(ULONG format) {
     }
 }
 
-void releaseBlocks() {
+void release_blocks() {
     for (const auto &[format, block] : clipboard().blocks) {
         shared_memory::release(block);
     }
@@ -70,8 +70,8 @@ void close() {
 
 } // namespace
 
-void clipboardAnchorEnded(HAB anchor) {
-    if (openBy(anchor)) {
+void clipboard_anchor_ended(HAB anchor) {
+    if (open_by(anchor)) {
         close();
     }
     if (clipboard().dataOwner == anchor) {
@@ -79,15 +79,15 @@ void clipboardAnchorEnded(HAB anchor) {
     }
 }
 
-void clipboardLost() {
+void clipboard_lost() {
     if (const HAB anchor = std::exchange(clipboard().dataOwner, NULLHANDLE)) {
-        postAnchorMessage(anchor, WM_DESTROYCLIPBOARD);
+        post_anchor_message(anchor, WM_DESTROYCLIPBOARD);
     }
 }
 
-void clipboardShutdown() {
-    releaseBlocks();
-    shared_memory::releaseAll();
+void clipboard_shutdown() {
+    release_blocks();
+    shared_memory::release_all();
 }
 
 } // namespace platform
@@ -116,7 +116,7 @@ ATOM WinAddAtom(HATOMTBL table, PCSZ name) {
 }
 
 BOOL WinOpenClipbrd(HAB hab) {
-    if (core().anchors.find(hab) == nullptr || clipboard().owner != NULLHANDLE || !openDesktop() ||
+    if (core().anchors.find(hab) == nullptr || clipboard().owner != NULLHANDLE || !open_desktop() ||
         !core().backend->clipboardOpen()) {
         return FALSE;
     }
@@ -125,7 +125,7 @@ BOOL WinOpenClipbrd(HAB hab) {
 }
 
 BOOL WinCloseClipbrd(HAB hab) {
-    if (!openBy(hab)) {
+    if (!open_by(hab)) {
         return FALSE;
     }
     close();
@@ -133,21 +133,21 @@ BOOL WinCloseClipbrd(HAB hab) {
 }
 
 BOOL WinEmptyClipbrd(HAB hab) {
-    if (!openBy(hab)) {
+    if (!open_by(hab)) {
         return FALSE;
     }
     core().backend->clipboardEmpty();
-    releaseBlocks();
+    release_blocks();
     clipboard().dataOwner = NULLHANDLE;
     return TRUE;
 }
 
-BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatInfo) {
+BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG format_info) {
     const void *block = reinterpret_cast<const void *>(data);
-    const std::size_t size = shared_memory::untakenSize(block);
-    const std::string *name = format == CF_TEXT ? nullptr : formatName(format);
-    if (!openBy(hab) || (format != CF_TEXT && name == nullptr) || (formatInfo & CFI_POINTER) == 0 ||
-        size == 0) {
+    const std::size_t size = shared_memory::untaken_size(block);
+    const std::string *name = format == CF_TEXT ? nullptr : format_name(format);
+    if (!open_by(hab) || (format != CF_TEXT && name == nullptr) ||
+        (format_info & CFI_POINTER) == 0 || size == 0) {
         return FALSE;
     }
     const char *bytes = static_cast<const char *>(block);
@@ -161,7 +161,7 @@ BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatI
         core().backend->clipboardSetData(*name, copy);
         base::secure_wipe(copy);
     }
-    releaseBlock(format);
+    release_block(format);
     shared_memory::take(block);
     clipboard().blocks[format] = block;
     clipboard().dataOwner = hab;
@@ -169,7 +169,7 @@ BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG formatI
 }
 
 std::uintptr_t WinQueryClipbrdData(HAB hab, ULONG format) {
-    if (!openBy(hab) || format != CF_TEXT) {
+    if (!open_by(hab) || format != CF_TEXT) {
         return 0;
     }
     // Each copy lives until the clipboard closes, so earlier answers stay

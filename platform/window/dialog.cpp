@@ -1,5 +1,5 @@
 // The dialog manager, a pipeline: a template becomes plain structs, its
-// dialog units become pixels (in toPixels alone), the frame and its
+// dialog units become pixels (in to_pixels alone), the frame and its
 // controls are created, WM_INITDLG is sent, the frame is shown. WinLoadDlg
 // and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
 #include "platform/window/style_facts.h"
@@ -27,10 +27,10 @@ struct DialogSpec {
     ULONG style;
     ULONG frameFlags;
     std::vector<ControlSpec> controls;
-    Placement placement = Placement::Reachable;
+    Placement placement = Placement::reachable;
 };
 
-const DLGTEMPLATE *findTemplate(HMODULE module, ULONG id) {
+const DLGTEMPLATE *find_template(HMODULE module, ULONG id) {
     if (module != NULLHANDLE) {
         return nullptr; // only the program's own resources exist
     }
@@ -44,7 +44,7 @@ const DLGTEMPLATE *findTemplate(HMODULE module, ULONG id) {
 }
 
 // An SS_ICON static names its icon as "#<id>".
-const ICONRESOURCE *findIcon(const char *name) {
+const ICONRESOURCE *find_icon(const char *name) {
     ULONG id = 0;
     if (name == nullptr || name[0] != '#') {
         return nullptr;
@@ -63,12 +63,12 @@ const ICONRESOURCE *findIcon(const char *name) {
     return nullptr;
 }
 
-LONG scale(LONG units, LONG pixels, LONG perUnits) {
+LONG scale(LONG units, LONG pixels, LONG per_units) {
     // Nearest pixel, halves away from zero.
     const long long product = static_cast<long long>(units) * pixels;
-    const long long half = perUnits / 2;
-    return static_cast<LONG>(product >= 0 ? (product + half) / perUnits
-                                          : -((-product + half) / perUnits));
+    const long long half = per_units / 2;
+    return static_cast<LONG>(product >= 0 ? (product + half) / per_units
+                                          : -((-product + half) / per_units));
 }
 
 // Dialog units to pixels: a horizontal unit is a quarter of the font's
@@ -76,8 +76,8 @@ LONG scale(LONG units, LONG pixels, LONG perUnits) {
 // template and pixels count y upward from the lower-left corner. Each edge
 // is rounded, not the size, so that controls that meet in the template
 // meet in pixels too. The rectangle then grows by grow on each side.
-Rect toPixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
-              const Insets &grow = {}) {
+Rect to_pixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
+               const Insets &grow = {}) {
     const LONG left = scale(x, font.averageCharWidth, 4) - grow.left;
     const LONG right = scale(x + cx, font.averageCharWidth, 4) + grow.right;
     const LONG bottom = scale(y, font.height, 8) - grow.bottom;
@@ -89,7 +89,7 @@ Rect toPixels(SHORT x, SHORT y, SHORT cx, SHORT cy, const FontMetrics &font,
 // frame no room at all, and lays out the buttons of the box below that
 // line. Where the desktop's frame and title take more, the box grows
 // outward by the difference, so that its buttons stay within its frame.
-Insets groupBoxGrowth(const DLGTITEM &item, const FontMetrics &font) {
+Insets group_box_growth(const DLGTITEM &item, const FontMetrics &font) {
     if (item.windowClass != WC_STATIC || (item.style & SS_KIND_MASK) != SS_GROUPBOX) {
         return {};
     }
@@ -101,10 +101,10 @@ Insets groupBoxGrowth(const DLGTITEM &item, const FontMetrics &font) {
                   std::max<LONG>(drawn.right, 0), std::max<LONG>(top, 0)};
 }
 
-DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, const Rect &desktop) {
+DialogSpec read_template(const DLGTEMPLATE &dialog, const FontMetrics &font, const Rect &desktop) {
     DialogSpec spec{dialog.id,
                     dialog.title != nullptr ? dialog.title : "",
-                    toPixels(dialog.x, dialog.y, dialog.cx, dialog.cy, font),
+                    to_pixels(dialog.x, dialog.y, dialog.cx, dialog.cy, font),
                     dialog.style,
                     dialog.frameFlags,
                     {}};
@@ -113,11 +113,12 @@ DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, cons
     const ULONG count = dialog.items != nullptr ? dialog.itemCount : 0;
     for (ULONG i = 0; i < count; ++i) {
         const DLGTITEM &item = dialog.items[i];
-        const bool isIcon = item.windowClass == WC_STATIC && (item.style & SS_KIND_MASK) == SS_ICON;
+        const bool is_icon =
+            item.windowClass == WC_STATIC && (item.style & SS_KIND_MASK) == SS_ICON;
         spec.controls.push_back(ControlSpec{
             item.windowClass, item.text != nullptr ? item.text : "", item.id,
-            toPixels(item.x, item.y, item.cx, item.cy, font, groupBoxGrowth(item, font)),
-            item.style, isIcon ? findIcon(item.text) : nullptr});
+            to_pixels(item.x, item.y, item.cx, item.cy, font, group_box_growth(item, font)),
+            item.style, is_icon ? find_icon(item.text) : nullptr});
     }
     return spec;
 }
@@ -125,7 +126,7 @@ DialogSpec readTemplate(const DLGTEMPLATE &dialog, const FontMetrics &font, cons
 // Makes the frame and its controls in the core, then on the desktop: the
 // dialog is whole in the core before the backend hears of any of it, and
 // one that cannot be made (no handle left) never reaches the desktop.
-HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure, bool modal) {
+HWND create_dialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure, bool modal) {
     auto frame = std::make_unique<Window>();
     frame->isFrame = true;
     frame->queue = queue;
@@ -142,7 +143,7 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     if (handle == NULLHANDLE) {
         return NULLHANDLE;
     }
-    Window &created = *findWindow(handle);
+    Window &created = *find_window(handle);
     created.frame = handle;
 
     for (const ControlSpec &item : spec.controls) {
@@ -161,7 +162,7 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
         if (item.windowClass == WC_ENTRYFIELD && (item.style & ES_UNREADABLE) != 0) {
             control->text = base::FieldText::secret();
         }
-        storeText(*control, item.text);
+        store_text(*control, item.text);
         const HWND child = core().windows.add(std::move(control));
         if (child == NULLHANDLE) {
             for (const HWND made : created.controls) {
@@ -181,7 +182,7 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     }
     for (std::size_t i = 0; i < created.controls.size(); ++i) {
         const HWND child = created.controls[i];
-        const Window &made = *findWindow(child);
+        const Window &made = *find_window(child);
         core().backend->createControl(
             child,
             ControlInfo{handle, control_facts(made.windowClass, made.style), made.id,
@@ -190,9 +191,9 @@ HWND createDialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedure
     return handle;
 }
 
-HWND firstTabStop(const Window &frame) {
+HWND first_tab_stop(const Window &frame) {
     for (const HWND control : frame.controls) {
-        const Window *window = findWindow(control);
+        const Window *window = find_window(control);
         if ((window->style & WS_TABSTOP) != 0 && window->enabled && window->visible) {
             return control;
         }
@@ -203,26 +204,26 @@ HWND firstTabStop(const Window &frame) {
 // An owned dialog opens centred over its owner, wherever the owner is now,
 // and fully on a screen; one of the desktop's own stays where it asks to
 // be while the user can reach it.
-void placeOver(DialogSpec &spec, HWND owner) {
+void place_over(DialogSpec &spec, HWND owner) {
     if (owner == NULLHANDLE) {
-        spec.placement = Placement::Reachable;
+        spec.placement = Placement::reachable;
         return;
     }
-    const POINTL at = framePosition(owner);
-    const Rect &around = findFrame(owner)->rect;
+    const POINTL at = frame_position(owner);
+    const Rect &around = find_frame(owner)->rect;
     spec.rect.x = at.x + (around.cx - spec.rect.cx) / 2;
     spec.rect.y = at.y + (around.cy - spec.rect.cy) / 2;
-    spec.placement = Placement::Inside;
+    spec.placement = Placement::inside;
 }
 
 // The frame that owns a dialog: 0 for the desktop, else the owner's frame;
 // false for an owner that does not exist.
-bool ownerFrame(HWND owner, HWND &frame) {
+bool owner_frame(HWND owner, HWND &frame) {
     frame = NULLHANDLE;
     if (owner == NULLHANDLE || owner == HWND_DESKTOP) {
         return true;
     }
-    const Window *window = frameOf(owner);
+    const Window *window = frame_of(owner);
     if (window == nullptr) {
         return false;
     }
@@ -230,34 +231,34 @@ bool ownerFrame(HWND owner, HWND &frame) {
     return true;
 }
 
-HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
-                PVOID createParams, bool modal) {
-    const Anchor *anchor = threadAnchor();
-    const DLGTEMPLATE *dialog = findTemplate(module, id);
-    HWND ownerHandle = NULLHANDLE;
+HWND load_dialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
+                 PVOID create_params, bool modal) {
+    const Anchor *anchor = thread_anchor();
+    const DLGTEMPLATE *dialog = find_template(module, id);
+    HWND owner_handle = NULLHANDLE;
     if ((parent != HWND_DESKTOP && parent != NULLHANDLE) || anchor == nullptr ||
-        anchor->queue == NULLHANDLE || dialog == nullptr || !ownerFrame(owner, ownerHandle)) {
+        anchor->queue == NULLHANDLE || dialog == nullptr || !owner_frame(owner, owner_handle)) {
         return NULLHANDLE;
     }
     DialogSpec spec =
-        readTemplate(*dialog, core().backend->fontMetrics(), core().backend->desktopRect());
-    placeOver(spec, ownerHandle);
-    const HWND frame = createDialog(spec, anchor->queue, ownerHandle, procedure, modal);
+        read_template(*dialog, core().backend->fontMetrics(), core().backend->desktopRect());
+    place_over(spec, owner_handle);
+    const HWND frame = create_dialog(spec, anchor->queue, owner_handle, procedure, modal);
     if (frame == NULLHANDLE) {
         return NULLHANDLE;
     }
 
-    const HWND focus = firstTabStop(*findWindow(frame));
-    const MRESULT handled = WinSendMsg(frame, WM_INITDLG, MPFROMLONG(focus), createParams);
+    const HWND focus = first_tab_stop(*find_window(frame));
+    const MRESULT handled = WinSendMsg(frame, WM_INITDLG, MPFROMLONG(focus), create_params);
     // The procedure may have destroyed its dialog, or the focus control.
-    if (findFrame(frame) == nullptr) {
+    if (find_frame(frame) == nullptr) {
         return NULLHANDLE;
     }
-    if (handled == nullptr && findControl(focus) != nullptr) {
-        setFocus(focus, FocusReason::Other);
+    if (handled == nullptr && find_control(focus) != nullptr) {
+        set_focus(focus, FocusReason::other);
     }
-    if ((spec.style & WS_VISIBLE) != 0 && !findFrame(frame)->dismissed) {
-        setVisible(frame, true);
+    if ((spec.style & WS_VISIBLE) != 0 && !find_frame(frame)->dismissed) {
+        set_visible(frame, true);
         activate(frame);
     }
     return frame;
@@ -270,71 +271,71 @@ HWND loadDialog(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
 using namespace platform;
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
-                PVOID createParams) {
-    return loadDialog(parent, owner, procedure, module, id, createParams, false);
+                PVOID create_params) {
+    return load_dialog(parent, owner, procedure, module, id, create_params, false);
 }
 
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
-                PVOID createParams) {
-    const HWND box = loadDialog(parent, owner, procedure, module, id, createParams, true);
+                PVOID create_params) {
+    const HWND box = load_dialog(parent, owner, procedure, module, id, create_params, true);
     if (box == NULLHANDLE) {
         return DID_ERROR;
     }
-    const HWND ownerHandle = findFrame(box)->owner;
-    const Window *ownerWindow = findFrame(ownerHandle);
-    const bool ownerWasEnabled = ownerWindow != nullptr && ownerWindow->enabled;
-    if (ownerWasEnabled) {
-        setEnabled(ownerHandle, false);
+    const HWND owner_handle = find_frame(box)->owner;
+    const Window *owner_window = find_frame(owner_handle);
+    const bool owner_was_enabled = owner_window != nullptr && owner_window->enabled;
+    if (owner_was_enabled) {
+        set_enabled(owner_handle, false);
     }
-    if (!findFrame(box)->dismissed && !findFrame(box)->visible) {
-        setVisible(box, true);
+    if (!find_frame(box)->dismissed && !find_frame(box)->visible) {
+        set_visible(box, true);
         activate(box);
     }
 
-    const HAB hab = core().queues.find(findFrame(box)->queue)->anchor;
+    const HAB hab = core().queues.find(find_frame(box)->queue)->anchor;
     // The box may be dismissed or destroyed by a message it gets, or by
     // what the user does while the loop waits.
     const auto ended = [box] {
-        const Window *window = findFrame(box);
+        const Window *window = find_frame(box);
         return window == nullptr || window->dismissed;
     };
     QMSG message{};
     bool quit = false;
     while (!ended()) {
-        const Next next = nextMessage(hab, message, NULLHANDLE, 0, 0, ended);
-        if (next == Next::Quit || next == Next::NoInput) {
+        const Next next = next_message(hab, message, NULLHANDLE, 0, 0, ended);
+        if (next == Next::quit || next == Next::noInput) {
             quit = true;
             break;
         }
-        if (next == Next::Message) {
+        if (next == Next::message) {
             WinDispatchMsg(hab, &message);
         }
     }
 
-    const Window *window = findFrame(box);
+    const Window *window = find_frame(box);
     const ULONG result = window != nullptr && window->dismissed ? window->result : DID_ERROR;
-    destroyWindow(box);
-    if (findFrame(ownerHandle) != nullptr) {
-        if (ownerWasEnabled) {
-            setEnabled(ownerHandle, true);
+    destroy_window(box);
+    if (find_frame(owner_handle) != nullptr) {
+        if (owner_was_enabled) {
+            set_enabled(owner_handle, true);
         }
-        activate(ownerHandle);
+        activate(owner_handle);
     }
     if (quit) {
         // The caller's loop must end as well.
-        postMessage(NULLHANDLE, WM_QUIT, message.mp1, message.mp2);
+        post_message(NULLHANDLE, WM_QUIT, message.mp1, message.mp2);
     }
     return result;
 }
 
 BOOL WinDismissDlg(HWND dialog, ULONG result) {
-    Window *frame = findFrame(dialog);
+    Window *frame = find_frame(dialog);
     if (frame == nullptr) {
         return FALSE;
     }
     frame->dismissed = true;
     frame->result = result;
-    setVisible(dialog, false);
+    set_visible(dialog, false);
     return TRUE;
 }
 
@@ -343,14 +344,14 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM) {
     case WM_INITDLG:
         return MRFROMLONG(FALSE); // the dialog manager chooses the focus
     case WM_COMMAND:
-        if (const Window *frame = findFrame(dialog); frame != nullptr && frame->modal) {
+        if (const Window *frame = find_frame(dialog); frame != nullptr && frame->modal) {
             WinDismissDlg(dialog, SHORT1FROMMP(mp1));
         }
         return nullptr;
     case WM_CLOSE:
-        if (findFrame(dialog) != nullptr) {
-            postMessage(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
-                        MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        if (find_frame(dialog) != nullptr) {
+            post_message(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                         MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         }
         return nullptr;
     default:

@@ -15,7 +15,7 @@ struct Edges {
     std::int64_t top;
 };
 
-Edges edgesOf(const Rect &rect) {
+Edges edges_of(const Rect &rect) {
     return Edges{rect.x, rect.y, std::int64_t{rect.x} + rect.cx, std::int64_t{rect.y} + rect.cy};
 }
 
@@ -26,10 +26,10 @@ std::int64_t area(const Edges &a) {
 
 // Whether at least a third of part lies on the screens (which do not
 // overlap one another).
-bool aThirdOnScreens(const Edges &part, const std::vector<Rect> &screens) {
+bool a_third_on_screens(const Edges &part, const std::vector<Rect> &screens) {
     std::int64_t shown = 0;
     for (const Rect &screen : screens) {
-        const Edges s = edgesOf(screen);
+        const Edges s = edges_of(screen);
         shown += area(Edges{std::max(part.left, s.left), std::max(part.bottom, s.bottom),
                             std::min(part.right, s.right), std::min(part.top, s.top)});
     }
@@ -48,16 +48,17 @@ POINTL inside(const Rect &frame, const Rect &screen) {
 
 } // namespace
 
-POINTL placeOnScreens(const Rect &frame, LONG titleBar, const std::vector<Rect> &screens,
-                      Placement placement) {
+POINTL place_on_screens(const Rect &frame, LONG title_bar, const std::vector<Rect> &screens,
+                        Placement placement) {
     const POINTL asked{frame.x, frame.y};
     if (screens.empty()) {
         return asked;
     }
-    if (placement == Placement::Reachable) {
-        const Edges outer = edgesOf(frame);
-        const Edges bar{outer.left, outer.top - titleBar, outer.right, outer.top};
-        if (aThirdOnScreens(outer, screens) && (titleBar <= 0 || aThirdOnScreens(bar, screens))) {
+    if (placement == Placement::reachable) {
+        const Edges outer = edges_of(frame);
+        const Edges bar{outer.left, outer.top - title_bar, outer.right, outer.top};
+        if (a_third_on_screens(outer, screens) &&
+            (title_bar <= 0 || a_third_on_screens(bar, screens))) {
             return asked;
         }
     }

@@ -11,13 +11,13 @@ namespace platform {
 
 // The lower-left corner that placement gives a frame whose outer rectangle
 // (title bar and border included) would lie at frame, with a title bar of
-// titleBar pixels along its top. Reachable keeps frame where it is while
-// at least a third of it and a third of its title bar lie on the screens.
-// Otherwise, and always for Inside, the frame moves fully onto the screen
-// where that takes the shortest way (across and up or down together); a
-// frame larger than the screen keeps its top-left corner on it. With no
-// screens known, the frame stays.
-POINTL placeOnScreens(const Rect &frame, LONG titleBar, const std::vector<Rect> &screens,
-                      Placement placement);
+// title_bar pixels along its top. Placement::reachable keeps frame where it
+// is while at least a third of it and a third of its title bar lie on the
+// screens. Otherwise, and always for Placement::inside, the frame moves
+// fully onto the screen where that takes the shortest way (across and up
+// or down together); a frame larger than the screen keeps its top-left
+// corner on it. With no screens known, the frame stays.
+POINTL place_on_screens(const Rect &frame, LONG title_bar, const std::vector<Rect> &screens,
+                        Placement placement);
 
 } // namespace platform

@@ -16,7 +16,7 @@ ULONG now() {
 
 bool matches(const QMSG &message, HWND filter, ULONG first, ULONG last) {
     if (filter != NULLHANDLE && message.hwnd != filter) {
-        const Window *frame = frameOf(message.hwnd);
+        const Window *frame = frame_of(message.hwnd);
         if (frame == nullptr || frame->frame != filter) {
             return false;
         }
@@ -25,7 +25,7 @@ bool matches(const QMSG &message, HWND filter, ULONG first, ULONG last) {
 }
 
 // Takes (or only copies) the oldest message that passes the filter.
-bool takeMessage(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, bool remove) {
+bool take_message(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, bool remove) {
     for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
         if (matches(*it, filter, first, last)) {
             out = *it;
@@ -38,7 +38,7 @@ bool takeMessage(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, 
     return false;
 }
 
-Queue *anchorQueue(HAB hab) {
+Queue *anchor_queue(HAB hab) {
     const Anchor *anchor = core().anchors.find(hab);
     return anchor == nullptr ? nullptr : core().queues.find(anchor->queue);
 }
@@ -50,11 +50,11 @@ Core &core() {
     return instance;
 }
 
-bool openDesktop() {
+bool open_desktop() {
     if (core().backend != nullptr) {
         return true;
     }
-    Backend *backend = currentBackend();
+    Backend *backend = current_backend();
     if (backend == nullptr || !backend->open()) {
         return false;
     }
@@ -62,7 +62,7 @@ bool openDesktop() {
     return true;
 }
 
-Anchor *threadAnchor() {
+Anchor *thread_anchor() {
     Anchor *mine = nullptr;
     core().anchors.forEach([&](LHANDLE, Anchor &anchor) {
         if (anchor.thread == std::this_thread::get_id()) {
@@ -72,16 +72,16 @@ Anchor *threadAnchor() {
     return mine;
 }
 
-Queue *threadQueue() {
-    const Anchor *anchor = threadAnchor();
+Queue *thread_queue() {
+    const Anchor *anchor = thread_anchor();
     return anchor == nullptr ? nullptr : core().queues.find(anchor->queue);
 }
 
-bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+bool post_message(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     Queue *queue = nullptr;
     if (window == NULLHANDLE) {
-        queue = threadQueue();
-    } else if (const Window *target = findWindow(window)) {
+        queue = thread_queue();
+    } else if (const Window *target = find_window(window)) {
         queue = core().queues.find(target->queue);
     }
     if (queue == nullptr) {
@@ -91,8 +91,8 @@ bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     return true;
 }
 
-bool postAnchorMessage(HAB hab, ULONG message) {
-    Queue *queue = anchorQueue(hab);
+bool post_anchor_message(HAB hab, ULONG message) {
+    Queue *queue = anchor_queue(hab);
     if (queue == nullptr) {
         return false;
     }
@@ -100,24 +100,24 @@ bool postAnchorMessage(HAB hab, ULONG message) {
     return true;
 }
 
-Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
-                 const std::function<bool()> &stop) {
+Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                  const std::function<bool()> &stop) {
     // Look the queue up again after every wait: a scripted step may have
     // destroyed it.
-    while (Queue *queue = anchorQueue(hab)) {
-        if (takeMessage(*queue, out, filter, first, last, true)) {
-            return out.msg == WM_QUIT ? Next::Quit : Next::Message;
+    while (Queue *queue = anchor_queue(hab)) {
+        if (take_message(*queue, out, filter, first, last, true)) {
+            return out.msg == WM_QUIT ? Next::quit : Next::message;
         }
-        if (!core().backend->waitForInput(coreInput())) {
+        if (!core().backend->waitForInput(core_input())) {
             break;
         }
         if (stop && stop()) {
-            return Next::Stopped;
+            return Next::stopped;
         }
     }
     // No input can ever come again: end the caller's loop as WM_QUIT would.
     out = QMSG{NULLHANDLE, WM_QUIT, nullptr, nullptr, now(), POINTL{0, 0}, 0};
-    return Next::NoInput;
+    return Next::noInput;
 }
 
 } // namespace platform
@@ -147,10 +147,10 @@ BOOL WinTerminate(HAB hab) {
     if (anchor->queue != NULLHANDLE) {
         WinDestroyMsgQueue(anchor->queue);
     }
-    clipboardAnchorEnded(hab);
+    clipboard_anchor_ended(hab);
     core().anchors.remove(hab);
     if (core().anchors.empty()) {
-        clipboardShutdown();
+        clipboard_shutdown();
         core().active = NULLHANDLE;
         if (core().backend != nullptr) {
             core().backend->close();
@@ -163,7 +163,7 @@ BOOL WinTerminate(HAB hab) {
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
     Anchor *anchor = core().anchors.find(hab);
     if (anchor == nullptr || anchor->thread != std::this_thread::get_id() ||
-        anchor->queue != NULLHANDLE || !openDesktop()) {
+        anchor->queue != NULLHANDLE || !open_desktop()) {
         return NULLHANDLE;
     }
     auto queue = std::make_unique<Queue>();
@@ -176,7 +176,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     if (core().queues.find(hmq) == nullptr) {
         return FALSE;
     }
-    destroyQueueWindows(hmq);
+    destroy_queue_windows(hmq);
     if (const std::unique_ptr<Queue> queue = core().queues.remove(hmq)) {
         if (Anchor *anchor = core().anchors.find(queue->anchor)) {
             anchor->queue = NULLHANDLE;
@@ -189,16 +189,16 @@ BOOL WinGetMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last) {
     if (qmsg == nullptr) {
         return FALSE;
     }
-    return nextMessage(hab, *qmsg, filter, first, last, nullptr) == Next::Message ? TRUE : FALSE;
+    return next_message(hab, *qmsg, filter, first, last, nullptr) == Next::message ? TRUE : FALSE;
 }
 
 BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG options) {
-    Queue *queue = anchorQueue(hab);
+    Queue *queue = anchor_queue(hab);
     if (queue == nullptr || qmsg == nullptr) {
         return FALSE;
     }
-    return takeMessage(*queue, *qmsg, filter, first, last, (options & PM_REMOVE) != 0) ? TRUE
-                                                                                       : FALSE;
+    return take_message(*queue, *qmsg, filter, first, last, (options & PM_REMOVE) != 0) ? TRUE
+                                                                                        : FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg) {
@@ -209,16 +209,16 @@ MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg) {
 }
 
 BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-    return postMessage(window, message, mp1, mp2) ? TRUE : FALSE;
+    return post_message(window, message, mp1, mp2) ? TRUE : FALSE;
 }
 
 MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-    const Window *target = findWindow(window);
+    const Window *target = find_window(window);
     if (target == nullptr) {
         return nullptr;
     }
     if (!target->isFrame) {
-        return controlProcedure(window, message, mp1, mp2);
+        return control_procedure(window, message, mp1, mp2);
     }
     return target->procedure(window, message, mp1, mp2);
 }

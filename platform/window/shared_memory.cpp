@@ -35,13 +35,13 @@ constexpr ULONG knownFlags = accessFlags | PAG_COMMIT | OBJ_TILE | OBJ_GETTABLE 
 
 } // namespace
 
-void *systemAllocate(std::size_t count, std::size_t size) {
+void *system_allocate(std::size_t count, std::size_t size) {
     return std::calloc(count, size);
 }
 
-AllocateCall allocateBytes = systemAllocate;
+AllocateCall allocateBytes = system_allocate;
 
-std::size_t untakenSize(const void *base) {
+std::size_t untaken_size(const void *base) {
     const auto found = blocks().live.find(base);
     return found == blocks().live.end() || found->second.taken ? 0 : found->second.size;
 }
@@ -57,11 +57,11 @@ void release(const void *base) {
     blocks().live.erase(base);
 }
 
-void releaseAll() {
+void release_all() {
     blocks().live.clear();
 }
 
-std::size_t liveBlocks() {
+std::size_t live_blocks() {
     return blocks().live.size();
 }
 
@@ -89,7 +89,7 @@ APIRET DosAllocSharedMem(PVOID *base, PCSZ name, ULONG size, ULONG flags) {
 }
 
 APIRET DosFreeMem(PVOID base) {
-    if (untakenSize(base) == 0) {
+    if (untaken_size(base) == 0) {
         return ERROR_INVALID_ADDRESS;
     }
     release(base);

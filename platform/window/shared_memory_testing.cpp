@@ -9,28 +9,28 @@ namespace {
 
 std::size_t successesLeft = 0;
 
-void *failingAllocate(std::size_t count, std::size_t size) {
+void *failing_allocate(std::size_t count, std::size_t size) {
     if (successesLeft == 0) {
-        allocateBytes = systemAllocate; // one failure, then memory as usual
+        allocateBytes = system_allocate; // one failure, then memory as usual
         return nullptr;
     }
     --successesLeft;
-    return systemAllocate(count, size);
+    return system_allocate(count, size);
 }
 
 } // namespace
 
-void failNextAllocation(bool fail) {
+void fail_next_allocation(bool fail) {
     if (fail) {
-        failAllocationAfter(0);
+        fail_allocation_after(0);
     } else {
-        allocateBytes = systemAllocate;
+        allocateBytes = system_allocate;
     }
 }
 
-void failAllocationAfter(std::size_t successes) {
+void fail_allocation_after(std::size_t successes) {
     successesLeft = successes;
-    allocateBytes = failingAllocate;
+    allocateBytes = failing_allocate;
 }
 
 } // namespace platform::shared_memory

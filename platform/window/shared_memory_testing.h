@@ -7,11 +7,11 @@
 namespace platform::shared_memory {
 
 // How many blocks are live, taken or not.
-std::size_t liveBlocks();
+std::size_t live_blocks();
 // Whether the next DosAllocSharedMem with valid arguments fails with
 // ERROR_NOT_ENOUGH_MEMORY.
-void failNextAllocation(bool fail);
+void fail_next_allocation(bool fail);
 // The allocation after the next `successes` ones fails that way.
-void failAllocationAfter(std::size_t successes);
+void fail_allocation_after(std::size_t successes);
 
 } // namespace platform::shared_memory

@@ -9,7 +9,7 @@ bool has(ULONG bits, ULONG flag) {
     return (bits & flag) != 0;
 }
 
-ControlKind buttonKind(ULONG style) {
+ControlKind button_kind(ULONG style) {
     switch (style & BS_KIND_MASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
@@ -22,7 +22,7 @@ ControlKind buttonKind(ULONG style) {
     }
 }
 
-ControlKind staticKind(ULONG style) {
+ControlKind static_kind(ULONG style) {
     switch (style & SS_KIND_MASK) {
     case SS_TEXT:
         return ControlKind::staticText;
@@ -37,13 +37,13 @@ ControlKind staticKind(ULONG style) {
 
 // DT_CENTER before DT_RIGHT, DT_VCENTER before DT_BOTTOM, where a
 // template sets both.
-HorizontalAlignment horizontalOf(ULONG style) {
+HorizontalAlignment horizontal_of(ULONG style) {
     return has(style, DT_CENTER)  ? HorizontalAlignment::centre
            : has(style, DT_RIGHT) ? HorizontalAlignment::right
                                   : HorizontalAlignment::left;
 }
 
-VerticalAlignment verticalOf(ULONG style) {
+VerticalAlignment vertical_of(ULONG style) {
     return has(style, DT_VCENTER)  ? VerticalAlignment::centre
            : has(style, DT_BOTTOM) ? VerticalAlignment::bottom
                                    : VerticalAlignment::top;
@@ -51,25 +51,25 @@ VerticalAlignment verticalOf(ULONG style) {
 
 } // namespace
 
-FrameFacts frame_facts(ULONG style, ULONG frameFlags, bool modal) {
+FrameFacts frame_facts(ULONG style, ULONG frame_flags, bool modal) {
     FrameFacts facts;
-    facts.titled = has(frameFlags, FCF_TITLEBAR);
-    facts.closable = has(frameFlags, FCF_SYSMENU);
-    facts.minimisable = has(frameFlags, FCF_MINBUTTON);
-    facts.taskListEntry = has(frameFlags, FCF_TASKLIST);
+    facts.titled = has(frame_flags, FCF_TITLEBAR);
+    facts.closable = has(frame_flags, FCF_SYSMENU);
+    facts.minimisable = has(frame_flags, FCF_MINBUTTON);
+    facts.taskListEntry = has(frame_flags, FCF_TASKLIST);
     facts.modal = modal;
     facts.systemModal = has(style, FS_SYSMODAL);
     return facts;
 }
 
-ControlFacts control_facts(ULONG windowClass, ULONG style) {
+ControlFacts control_facts(ULONG window_class, ULONG style) {
     ControlFacts facts;
     facts.visible = has(style, WS_VISIBLE);
     facts.enabled = !has(style, WS_DISABLED);
     facts.tabStop = has(style, WS_TABSTOP);
-    switch (windowClass) {
+    switch (window_class) {
     case WC_BUTTON:
-        facts.kind = buttonKind(style);
+        facts.kind = button_kind(style);
         facts.defaultButton = facts.kind == ControlKind::pushButton && has(style, BS_DEFAULT);
         break;
     case WC_ENTRYFIELD:
@@ -79,10 +79,10 @@ ControlFacts control_facts(ULONG windowClass, ULONG style) {
         facts.margin = has(style, ES_MARGIN);
         break;
     case WC_STATIC:
-        facts.kind = staticKind(style);
+        facts.kind = static_kind(style);
         if (facts.kind == ControlKind::staticText) {
-            facts.horizontal = horizontalOf(style);
-            facts.vertical = verticalOf(style);
+            facts.horizontal = horizontal_of(style);
+            facts.vertical = vertical_of(style);
         }
         break;
     default:

@@ -9,30 +9,30 @@
 
 namespace platform {
 
-Window *findWindow(HWND window) {
+Window *find_window(HWND window) {
     return core().windows.find(window);
 }
 
-Window *findFrame(HWND window) {
-    Window *found = findWindow(window);
+Window *find_frame(HWND window) {
+    Window *found = find_window(window);
     return found != nullptr && found->isFrame ? found : nullptr;
 }
 
-Window *findControl(HWND window) {
-    Window *found = findWindow(window);
+Window *find_control(HWND window) {
+    Window *found = find_window(window);
     return found != nullptr && !found->isFrame ? found : nullptr;
 }
 
-Window *frameOf(HWND window) {
-    const Window *found = findWindow(window);
-    return found == nullptr ? nullptr : findWindow(found->frame);
+Window *frame_of(HWND window) {
+    const Window *found = find_window(window);
+    return found == nullptr ? nullptr : find_window(found->frame);
 }
 
-std::size_t limitOf(const Window &field) {
+std::size_t limit_of(const Window &field) {
     return std::min<std::size_t>(field.textLimit, field.text.capacity());
 }
 
-bool isCheckable(const Window &window) {
+bool is_checkable(const Window &window) {
     if (window.isFrame || window.windowClass != WC_BUTTON) {
         return false;
     }
@@ -41,8 +41,8 @@ bool isCheckable(const Window &window) {
            kind == BS_AUTORADIOBUTTON;
 }
 
-POINTL framePosition(HWND frame) {
-    Window *target = findFrame(frame);
+POINTL frame_position(HWND frame) {
+    Window *target = find_frame(frame);
     if (target == nullptr) {
         return POINTL{};
     }
@@ -53,50 +53,50 @@ POINTL framePosition(HWND frame) {
     return POINTL{target->rect.x, target->rect.y};
 }
 
-bool storeText(Window &window, std::string_view text) {
+bool store_text(Window &window, std::string_view text) {
     std::string_view kept = text.substr(0, text.find('\0'));
     if (!window.isFrame && window.windowClass == WC_ENTRYFIELD) {
-        kept = kept.substr(0, base::utf8_fit(kept, limitOf(window)));
+        kept = kept.substr(0, base::utf8_fit(kept, limit_of(window)));
     }
     window.text.assign(kept);
     return kept.size() != text.size();
 }
 
-void setText(HWND window, std::string_view text) {
-    Window *target = findWindow(window);
+void set_text(HWND window, std::string_view text) {
+    Window *target = find_window(window);
     if (target == nullptr) {
         return;
     }
-    storeText(*target, text);
+    store_text(*target, text);
     core().backend->setWindowText(window, target->text.view());
 }
 
-void setCheck(HWND control, int state) {
-    Window *target = findControl(control);
-    if (target == nullptr || !isCheckable(*target)) {
+void set_check(HWND control, int state) {
+    Window *target = find_control(control);
+    if (target == nullptr || !is_checkable(*target)) {
         return;
     }
     target->check = state != 0 ? 1 : 0;
     core().backend->setCheckState(control, target->check);
 }
 
-void setEnabled(HWND window, bool enabled) {
-    if (Window *target = findWindow(window)) {
+void set_enabled(HWND window, bool enabled) {
+    if (Window *target = find_window(window)) {
         target->enabled = enabled;
         core().backend->enableWindow(window, enabled);
     }
 }
 
-void setVisible(HWND window, bool visible) {
-    if (Window *target = findWindow(window)) {
+void set_visible(HWND window, bool visible) {
+    if (Window *target = find_window(window)) {
         target->visible = visible;
         core().backend->showWindow(window, visible);
     }
 }
 
-void setFocus(HWND control, FocusReason reason) {
-    Window *target = findControl(control);
-    Window *frame = frameOf(control);
+void set_focus(HWND control, FocusReason reason) {
+    Window *target = find_control(control);
+    Window *frame = frame_of(control);
     if (target == nullptr || frame == nullptr) {
         return;
     }
@@ -105,20 +105,20 @@ void setFocus(HWND control, FocusReason reason) {
 }
 
 void activate(HWND frame) {
-    Window *target = findFrame(frame);
+    Window *target = find_frame(frame);
     if (target == nullptr) {
         return;
     }
     core().active = frame;
     core().backend->activateFrame(frame);
     if (target->focus != NULLHANDLE) {
-        core().backend->setFocus(target->focus, FocusReason::Other);
+        core().backend->setFocus(target->focus, FocusReason::other);
     }
 }
 
-bool acceptsInput(HWND window) {
-    const Window *target = findWindow(window);
-    const Window *frame = frameOf(window);
+bool accepts_input(HWND window) {
+    const Window *target = find_window(window);
+    const Window *frame = frame_of(window);
     if (target == nullptr || frame == nullptr || !target->enabled || !target->visible ||
         !frame->enabled || !frame->visible) {
         return false;
@@ -135,13 +135,13 @@ bool acceptsInput(HWND window) {
     return !blocked;
 }
 
-bool destroyWindow(HWND window) {
-    Window *target = findWindow(window);
+bool destroy_window(HWND window) {
+    Window *target = find_window(window);
     if (target == nullptr) {
         return false;
     }
     if (!target->isFrame) {
-        if (Window *frame = findWindow(target->frame)) {
+        if (Window *frame = find_window(target->frame)) {
             std::erase(frame->controls, window);
             if (frame->focus == window) {
                 frame->focus = NULLHANDLE;
@@ -159,15 +159,15 @@ bool destroyWindow(HWND window) {
         }
     });
     for (const HWND frame : owned) {
-        destroyWindow(frame);
+        destroy_window(frame);
     }
-    target = findWindow(window);
+    target = find_window(window);
     if (target == nullptr) {
         return true;
     }
     const std::vector<HWND> controls = target->controls;
     for (const HWND control : controls) {
-        destroyWindow(control);
+        destroy_window(control);
     }
     if (core().active == window) {
         core().active = NULLHANDLE;
@@ -177,7 +177,7 @@ bool destroyWindow(HWND window) {
     return true;
 }
 
-void destroyQueueWindows(HMQ queue) {
+void destroy_queue_windows(HMQ queue) {
     std::vector<HWND> frames;
     core().windows.forEach([&](LHANDLE handle, const Window &window) {
         if (window.isFrame && window.queue == queue) {
@@ -185,15 +185,15 @@ void destroyQueueWindows(HMQ queue) {
         }
     });
     for (const HWND frame : frames) {
-        destroyWindow(frame); // a no-op for a frame that went with its owner
+        destroy_window(frame); // a no-op for a frame that went with its owner
     }
     if (Queue *target = core().queues.find(queue)) {
         target->messages.clear();
     }
 }
 
-MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
-    Window *target = findControl(control);
+MRESULT control_procedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
+    Window *target = find_control(control);
     if (target == nullptr) {
         return nullptr;
     }
@@ -201,25 +201,25 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
     case BM_CLICK:
         // Exactly what the user's click does: the same checks, the same
         // notification or command, posted behind what waits.
-        coreInput().clicked(control);
+        core_input().clicked(control);
         return nullptr;
     case BM_SETCHECK: {
-        if (!isCheckable(*target)) {
+        if (!is_checkable(*target)) {
             return nullptr;
         }
         const int previous = target->check;
-        setCheck(control, SHORT1FROMMP(mp1));
+        set_check(control, SHORT1FROMMP(mp1));
         return MRFROMLONG(static_cast<ULONG>(previous));
     }
     case BM_QUERYCHECK:
-        return MRFROMLONG(isCheckable(*target) ? static_cast<ULONG>(target->check) : 0);
+        return MRFROMLONG(is_checkable(*target) ? static_cast<ULONG>(target->check) : 0);
     case EM_SETTEXTLIMIT: {
         if (target->windowClass != WC_ENTRYFIELD) {
             return MRFROMLONG(FALSE);
         }
         target->textLimit = SHORT1FROMMP(mp1);
         core().backend->setTextLimit(control, target->textLimit);
-        if (target->text.cutTo(limitOf(*target))) {
+        if (target->text.cutTo(limit_of(*target))) {
             core().backend->setWindowText(control, target->text.view());
         }
         return MRFROMLONG(TRUE);
@@ -234,16 +234,16 @@ MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM) {
 using namespace platform;
 
 BOOL WinDestroyWindow(HWND window) {
-    return destroyWindow(window) ? TRUE : FALSE;
+    return destroy_window(window) ? TRUE : FALSE;
 }
 
 HWND WinWindowFromID(HWND parent, ULONG id) {
-    const Window *frame = findFrame(parent);
+    const Window *frame = find_frame(parent);
     if (frame == nullptr) {
         return NULLHANDLE;
     }
     for (const HWND control : frame->controls) {
-        if (static_cast<USHORT>(findWindow(control)->id) == static_cast<USHORT>(id)) {
+        if (static_cast<USHORT>(find_window(control)->id) == static_cast<USHORT>(id)) {
             return control;
         }
     }
@@ -259,10 +259,10 @@ BOOL WinSetDlgItemText(HWND dialog, ULONG item, PCSZ text) {
 }
 
 BOOL WinSetWindowText(HWND window, PCSZ text) {
-    if (findWindow(window) == nullptr) {
+    if (find_window(window) == nullptr) {
         return FALSE;
     }
-    setText(window, text == nullptr ? std::string_view() : std::string_view(text));
+    set_text(window, text == nullptr ? std::string_view() : std::string_view(text));
     return TRUE;
 }
 
@@ -271,7 +271,7 @@ ULONG WinQueryDlgItemText(HWND dialog, ULONG item, LONG size, PSZ buffer) {
 }
 
 LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer) {
-    const Window *target = findWindow(window);
+    const Window *target = find_window(window);
     if (target == nullptr || size <= 0 || buffer == nullptr) {
         return 0;
     }
@@ -283,7 +283,7 @@ LONG WinQueryWindowText(HWND window, LONG size, PSZ buffer) {
 }
 
 BOOL WinSetWindowPos(HWND window, HWND, LONG x, LONG y, LONG, LONG, ULONG flags) {
-    Window *target = findWindow(window);
+    Window *target = find_window(window);
     if (target == nullptr || (flags & SWP_SIZE) != 0 ||
         ((flags & SWP_MOVE) != 0 && !target->isFrame)) {
         return FALSE;
@@ -294,21 +294,21 @@ BOOL WinSetWindowPos(HWND window, HWND, LONG x, LONG y, LONG, LONG, ULONG flags)
         core().backend->moveFrame(window, x, y);
     }
     if ((flags & SWP_SHOW) != 0) {
-        setVisible(window, true);
+        set_visible(window, true);
     } else if ((flags & SWP_HIDE) != 0) {
-        setVisible(window, false);
+        set_visible(window, false);
     }
     return TRUE;
 }
 
 BOOL WinQueryWindowPos(HWND window, SWP *swp) {
-    const Window *target = findWindow(window);
+    const Window *target = find_window(window);
     if (target == nullptr || swp == nullptr) {
         return FALSE;
     }
     // A frame's place is asked of the desktop: the user may have moved it.
     const POINTL at =
-        target->isFrame ? framePosition(window) : POINTL{target->rect.x, target->rect.y};
+        target->isFrame ? frame_position(window) : POINTL{target->rect.x, target->rect.y};
     *swp = SWP{};
     swp->x = at.x;
     swp->y = at.y;
@@ -320,35 +320,35 @@ BOOL WinQueryWindowPos(HWND window, SWP *swp) {
 }
 
 BOOL WinEnableWindow(HWND window, BOOL enable) {
-    if (findWindow(window) == nullptr) {
+    if (find_window(window) == nullptr) {
         return FALSE;
     }
-    setEnabled(window, enable != FALSE);
+    set_enabled(window, enable != FALSE);
     return TRUE;
 }
 
 BOOL WinIsWindowEnabled(HWND window) {
-    const Window *target = findWindow(window);
+    const Window *target = find_window(window);
     return target != nullptr && target->enabled ? TRUE : FALSE;
 }
 
 BOOL WinIsWindowVisible(HWND window) {
-    const Window *target = findWindow(window);
-    const Window *frame = frameOf(window);
+    const Window *target = find_window(window);
+    const Window *frame = frame_of(window);
     return target != nullptr && frame != nullptr && target->visible && frame->visible ? TRUE
                                                                                       : FALSE;
 }
 
 BOOL WinShowWindow(HWND window, BOOL show) {
-    if (findWindow(window) == nullptr) {
+    if (find_window(window) == nullptr) {
         return FALSE;
     }
-    setVisible(window, show != FALSE);
+    set_visible(window, show != FALSE);
     return TRUE;
 }
 
 BOOL WinSetFocus(HWND desktop, HWND window) {
-    const Window *target = findWindow(window);
+    const Window *target = find_window(window);
     if (desktop != HWND_DESKTOP || target == nullptr) {
         return FALSE;
     }
@@ -360,13 +360,13 @@ BOOL WinSetFocus(HWND desktop, HWND window) {
             core().active = frame;
             core().backend->activateFrame(frame);
         }
-        setFocus(window, FocusReason::Other);
+        set_focus(window, FocusReason::other);
     }
     return TRUE;
 }
 
 HWND WinQueryFocus(HWND desktop) {
-    const Window *active = findFrame(core().active);
+    const Window *active = find_frame(core().active);
     if (desktop != HWND_DESKTOP || active == nullptr) {
         return NULLHANDLE;
     }

@@ -11,20 +11,20 @@ namespace platform {
 namespace {
 
 void notify(const Window &control, HWND handle) {
-    postMessage(control.frame, WM_CONTROL,
-                MPFROM2SHORT(static_cast<USHORT>(control.id), BN_CLICKED), MPFROMLONG(handle));
+    post_message(control.frame, WM_CONTROL,
+                 MPFROM2SHORT(static_cast<USHORT>(control.id), BN_CLICKED), MPFROMLONG(handle));
 }
 
-void postCommand(HWND frame, LONG id, USHORT source) {
-    postMessage(frame, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(id)),
-                MPFROM2SHORT(source, FALSE));
+void post_command(HWND frame, LONG id, USHORT source) {
+    post_message(frame, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(id)),
+                 MPFROM2SHORT(source, FALSE));
 }
 
-bool isPushButton(const Window &window) {
+bool is_push_button(const Window &window) {
     return window.windowClass == WC_BUTTON && (window.style & BS_KIND_MASK) == BS_PUSHBUTTON;
 }
 
-bool isRadioButton(const Window &window) {
+bool is_radio_button(const Window &window) {
     const ULONG kind = window.style & BS_KIND_MASK;
     return window.windowClass == WC_BUTTON &&
            (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
@@ -32,38 +32,38 @@ bool isRadioButton(const Window &window) {
 
 // Buttons and entry fields take the focus while they are enabled and
 // shown; statics, group boxes and icons never do.
-bool takesFocus(const Window &window) {
+bool takes_focus(const Window &window) {
     return (window.windowClass == WC_BUTTON || window.windowClass == WC_ENTRYFIELD) &&
            window.enabled && window.visible;
 }
 
 // The controls of the group that control belongs to, in template order:
 // from the nearest WS_GROUP control at or before it up to the next one.
-std::span<const HWND> groupOf(const Window &frame, HWND control) {
+std::span<const HWND> group_of(const Window &frame, HWND control) {
     const std::vector<HWND> &controls = frame.controls;
-    const auto startsGroup = [](HWND member) {
-        return (findWindow(member)->style & WS_GROUP) != 0;
+    const auto starts_group = [](HWND member) {
+        return (find_window(member)->style & WS_GROUP) != 0;
     };
     const auto at = std::find(controls.begin(), controls.end(), control);
     if (at == controls.end()) {
         return {};
     }
     auto first = at;
-    while (first != controls.begin() && !startsGroup(*first)) {
+    while (first != controls.begin() && !starts_group(*first)) {
         --first;
     }
     auto last = at + 1;
-    while (last != controls.end() && !startsGroup(*last)) {
+    while (last != controls.end() && !starts_group(*last)) {
         ++last;
     }
     return {first, last};
 }
 
 // Checks a radio button and clears every other radio button of its group.
-void checkInGroup(HWND button) {
-    for (const HWND member : groupOf(*frameOf(button), button)) {
-        if (isRadioButton(*findWindow(member))) {
-            setCheck(member, member == button ? 1 : 0);
+void check_in_group(HWND button) {
+    for (const HWND member : group_of(*frame_of(button), button)) {
+        if (is_radio_button(*find_window(member))) {
+            set_check(member, member == button ? 1 : 0);
         }
     }
 }
@@ -72,14 +72,14 @@ void checkInGroup(HWND button) {
 void press(HWND control, const Window &button) {
     switch (button.style & BS_KIND_MASK) {
     case BS_PUSHBUTTON:
-        postCommand(button.frame, button.id, CMDSRC_PUSHBUTTON);
+        post_command(button.frame, button.id, CMDSRC_PUSHBUTTON);
         break;
     case BS_AUTOCHECKBOX:
-        setCheck(control, button.check == 0 ? 1 : 0);
+        set_check(control, button.check == 0 ? 1 : 0);
         notify(button, control);
         break;
     case BS_AUTORADIOBUTTON:
-        checkInGroup(control);
+        check_in_group(control);
         notify(button, control);
         break;
     default: // plain check boxes and radio buttons: the owner decides
@@ -89,15 +89,15 @@ void press(HWND control, const Window &button) {
     }
 }
 
-FocusReason keyboardReason(bool forward) {
-    return forward ? FocusReason::KeyboardForward : FocusReason::KeyboardBackward;
+FocusReason keyboard_reason(bool forward) {
+    return forward ? FocusReason::keyboardForward : FocusReason::keyboardBackward;
 }
 
-void moveFocus(HWND frame, bool forward) {
-    const Window *target = findFrame(frame);
+void move_focus(HWND frame, bool forward) {
+    const Window *target = find_frame(frame);
     std::vector<HWND> stops;
     for (const HWND control : target->controls) {
-        const Window *window = findWindow(control);
+        const Window *window = find_window(control);
         if ((window->style & WS_TABSTOP) != 0 && window->enabled && window->visible) {
             stops.push_back(control);
         }
@@ -112,27 +112,27 @@ void moveFocus(HWND frame, bool forward) {
             break;
         }
     }
-    setFocus(stops[next], keyboardReason(forward));
+    set_focus(stops[next], keyboard_reason(forward));
 }
 
 // Moves the focus from the focused button to the next (or previous)
 // control of its group that takes the focus, wrapping at the group's
 // ends; a radio button reached this way is pressed as a click would.
-void moveInGroup(const Window &frame, bool forward) {
-    const Window *focused = findControl(frame.focus);
+void move_in_group(const Window &frame, bool forward) {
+    const Window *focused = find_control(frame.focus);
     if (focused == nullptr || focused->windowClass != WC_BUTTON) {
         return;
     }
-    const std::span<const HWND> group = groupOf(frame, frame.focus);
+    const std::span<const HWND> group = group_of(frame, frame.focus);
     const std::size_t count = group.size();
     const auto at = static_cast<std::size_t>(std::find(group.begin(), group.end(), frame.focus) -
                                              group.begin());
     for (std::size_t step = 1; step < count; ++step) {
         const HWND next = group[forward ? (at + step) % count : (at + count - step) % count];
-        const Window *candidate = findWindow(next);
-        if (takesFocus(*candidate)) {
-            setFocus(next, keyboardReason(forward));
-            if (isRadioButton(*candidate)) {
+        const Window *candidate = find_window(next);
+        if (takes_focus(*candidate)) {
+            set_focus(next, keyboard_reason(forward));
+            if (is_radio_button(*candidate)) {
                 press(next, *candidate);
             }
             return;
@@ -142,14 +142,14 @@ void moveInGroup(const Window &frame, bool forward) {
 
 // The button Enter presses: the focused push button, else the first
 // enabled, shown BS_DEFAULT push button; or 0.
-HWND enterButton(const Window &frame) {
-    if (const Window *focused = findControl(frame.focus);
-        focused != nullptr && isPushButton(*focused) && takesFocus(*focused)) {
+HWND enter_button(const Window &frame) {
+    if (const Window *focused = find_control(frame.focus);
+        focused != nullptr && is_push_button(*focused) && takes_focus(*focused)) {
         return frame.focus;
     }
     for (const HWND control : frame.controls) {
-        const Window *window = findWindow(control);
-        if (isPushButton(*window) && (window->style & BS_DEFAULT) != 0 && takesFocus(*window)) {
+        const Window *window = find_window(control);
+        if (is_push_button(*window) && (window->style & BS_DEFAULT) != 0 && takes_focus(*window)) {
             return control;
         }
     }
@@ -159,13 +159,13 @@ HWND enterButton(const Window &frame) {
 class CoreInput final : public InputSink {
   public:
     void clicked(HWND control) override {
-        const Window *window = findControl(control);
+        const Window *window = find_control(control);
         if (window == nullptr || window->windowClass != WC_BUTTON) {
             return;
         }
-        if (!acceptsInput(control)) {
+        if (!accepts_input(control)) {
             // The backend may have toggled its own picture of the button.
-            if (isCheckable(*window)) {
+            if (is_checkable(*window)) {
                 core().backend->setCheckState(control, window->check);
             }
             return;
@@ -174,78 +174,78 @@ class CoreInput final : public InputSink {
     }
 
     void textEdited(HWND control, std::string_view text) override {
-        Window *window = findControl(control);
+        Window *window = find_control(control);
         if (window == nullptr) {
             return;
         }
         if (window->windowClass != WC_ENTRYFIELD || (window->style & ES_READONLY) != 0 ||
-            !acceptsInput(control)) {
+            !accepts_input(control)) {
             core().backend->setWindowText(control, window->text.view());
             return;
         }
         // The field shows what the user did unless the text was cut.
-        if (storeText(*window, text)) {
+        if (store_text(*window, text)) {
             core().backend->setWindowText(control, window->text.view());
         }
     }
 
     void keyPressed(HWND window, Key key) override {
-        const Window *frame = frameOf(window);
-        if (frame == nullptr || !acceptsInput(frame->frame)) {
+        const Window *frame = frame_of(window);
+        if (frame == nullptr || !accepts_input(frame->frame)) {
             return;
         }
         const HWND handle = frame->frame;
         switch (key) {
-        case Key::Escape:
-            postCommand(handle, DID_CANCEL, CMDSRC_ACCELERATOR);
+        case Key::escape:
+            post_command(handle, DID_CANCEL, CMDSRC_ACCELERATOR);
             break;
-        case Key::Enter:
-            if (const HWND button = enterButton(*frame)) {
-                press(button, *findWindow(button));
+        case Key::enter:
+            if (const HWND button = enter_button(*frame)) {
+                press(button, *find_window(button));
             }
             break;
-        case Key::Tab:
-        case Key::BackTab:
-            moveFocus(handle, key == Key::Tab);
+        case Key::tab:
+        case Key::backTab:
+            move_focus(handle, key == Key::tab);
             break;
-        case Key::Up:
-        case Key::Left:
-        case Key::Down:
-        case Key::Right:
-            moveInGroup(*frame, key == Key::Down || key == Key::Right);
+        case Key::up:
+        case Key::left:
+        case Key::down:
+        case Key::right:
+            move_in_group(*frame, key == Key::down || key == Key::right);
             break;
         }
     }
 
     void closeRequested(HWND frame) override {
-        if (findFrame(frame) != nullptr && acceptsInput(frame)) {
-            postMessage(frame, WM_CLOSE, nullptr, nullptr);
+        if (find_frame(frame) != nullptr && accepts_input(frame)) {
+            post_message(frame, WM_CLOSE, nullptr, nullptr);
         }
     }
 
     void frameMoved(HWND frame, LONG x, LONG y) override {
         // A fact, not a request: the window is where the desktop put it.
-        if (Window *window = findFrame(frame)) {
+        if (Window *window = find_frame(frame)) {
             window->rect.x = x;
             window->rect.y = y;
         }
     }
 
-    void clipboardLost() override { platform::clipboardLost(); }
+    void clipboardLost() override { platform::clipboard_lost(); }
 
     void focusChanged(HWND control) override {
-        Window *window = findControl(control);
-        if (window == nullptr || !acceptsInput(control)) {
+        Window *window = find_control(control);
+        if (window == nullptr || !accepts_input(control)) {
             return;
         }
-        findWindow(window->frame)->focus = control;
+        find_window(window->frame)->focus = control;
         core().active = window->frame;
     }
 };
 
 } // namespace
 
-InputSink &coreInput() {
+InputSink &core_input() {
     static CoreInput instance;
     return instance;
 }

@@ -68,73 +68,73 @@ struct Core {
 Core &core();
 
 // The backend to open: the one a test installed, else the default.
-Backend *currentBackend();
+Backend *current_backend();
 
 // Opens the display backend unless it is open already: the first message
 // queue or clipboard of the program needs it, a program that only reads
 // its profile never does. False when no display can be opened.
-bool openDesktop();
+bool open_desktop();
 
-Anchor *threadAnchor();
-Queue *threadQueue();
-Window *findWindow(HWND window);
-Window *findFrame(HWND window);
-Window *findControl(HWND window);
+Anchor *thread_anchor();
+Queue *thread_queue();
+Window *find_window(HWND window);
+Window *find_frame(HWND window);
+Window *find_control(HWND window);
 // The frame of a window: the window itself when it is a frame.
-Window *frameOf(HWND window);
+Window *frame_of(HWND window);
 
 // Takes the oldest message that passes the filter, waiting for input
 // while there is none. Gives up when stop (if any) turns true after a
 // wait, or when the backend reports that no input can come again.
-enum class Next { Message, Quit, Stopped, NoInput };
-Next nextMessage(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
-                 const std::function<bool()> &stop);
+enum class Next { message, quit, stopped, noInput };
+Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
+                  const std::function<bool()> &stop);
 
 // Appends a message to the queue of window (window 0: this thread's queue).
-bool postMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+bool post_message(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 // Appends a message for no window to the queue of an anchor block.
-bool postAnchorMessage(HAB hab, ULONG message);
+bool post_anchor_message(HAB hab, ULONG message);
 // Destroys a frame with its controls, or one control.
-bool destroyWindow(HWND window);
+bool destroy_window(HWND window);
 // Destroys every window of a queue and drops its messages.
-void destroyQueueWindows(HMQ queue);
+void destroy_queue_windows(HMQ queue);
 
 // Where a frame is now, as the desktop answers; the core holds that from
 // then on. The position the core holds when the desktop does not answer.
-POINTL framePosition(HWND frame);
+POINTL frame_position(HWND frame);
 // The bytes an entry field's text may reach: its limit, within what its
 // text can hold.
-std::size_t limitOf(const Window &field);
+std::size_t limit_of(const Window &field);
 
 // Keeps text as the window's own, up to its first zero byte and, for an
 // entry field, cut to its limit on a character. True when less than text
 // was kept. text must not be the window's own.
-bool storeText(Window &window, std::string_view text);
+bool store_text(Window &window, std::string_view text);
 
 // Changes of a window's state, told to the backend.
-void setText(HWND window, std::string_view text);
-void setCheck(HWND control, int state);
-void setEnabled(HWND window, bool enabled);
-void setVisible(HWND window, bool visible);
-void setFocus(HWND control, FocusReason reason);
+void set_text(HWND window, std::string_view text);
+void set_check(HWND control, int state);
+void set_enabled(HWND window, bool enabled);
+void set_visible(HWND window, bool visible);
+void set_focus(HWND control, FocusReason reason);
 void activate(HWND frame);
 
-bool isCheckable(const Window &window);
+bool is_checkable(const Window &window);
 
 // Whether input aimed at window may reach it: the window and its frame
 // exist, are enabled and shown, and no system-modal frame other than its
 // own is showing.
-bool acceptsInput(HWND window);
+bool accepts_input(HWND window);
 
 // The procedure of a control class: buttons and entry fields answer their
 // messages here.
-MRESULT controlProcedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
+MRESULT control_procedure(HWND control, ULONG message, MPARAM mp1, MPARAM mp2);
 
 // Clipboard and shared memory, taken down with the last anchor block.
-void clipboardAnchorEnded(HAB anchor);
+void clipboard_anchor_ended(HAB anchor);
 // Another program took the desktop clipboard: tells the anchor whose data
 // it held (WM_DESTROYCLIPBOARD).
-void clipboardLost();
-void clipboardShutdown();
+void clipboard_lost();
+void clipboard_shutdown();
 
 } // namespace platform

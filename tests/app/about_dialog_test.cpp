@@ -73,13 +73,13 @@ class AboutBox : public MainDialogTest {
 
 TEST_F(AboutBox, OwnsTheInputWhileOpenAndLeavesEverythingAsItWas) {
     const Snapshot before = snapshot();
-    const std::size_t seenBefore = seen().size();
-    bool wasOpen = false;
+    const std::size_t seen_before = seen().size();
+    bool was_open = false;
     runAbout({
         [&](HeadlessBackend &d) {
             const HWND box = about();
             ASSERT_NE(box, NULLHANDLE);
-            wasOpen = true;
+            was_open = true;
             EXPECT_TRUE(d.isVisible(box));
             EXPECT_TRUE(d.isModal(box));
             EXPECT_EQ(d.owner(box), dialog());
@@ -92,21 +92,21 @@ TEST_F(AboutBox, OwnsTheInputWhileOpenAndLeavesEverythingAsItWas) {
             d.click(item(PB_DECREMENT));
             d.click(item(PB_EXIT));
             d.type(item(EF_PARAMS), " typed");
-            d.press(dialog(), platform::Key::Escape);
+            d.press(dialog(), platform::Key::escape);
             d.closeFromSystemMenu(dialog());
             d.focus(item(EF_PASSPHRASE));
             EXPECT_EQ(d.activeFrame(), box) << "the main dialog cannot be activated";
         },
         [&](HeadlessBackend &d) { d.click(d.controlOf(about(), DID_OK)); },
     });
-    ASSERT_TRUE(wasOpen);
+    ASSERT_TRUE(was_open);
     EXPECT_FALSE(quit);
     EXPECT_EQ(about(), NULLHANDLE) << "the box is destroyed once dismissed";
     EXPECT_TRUE(desktop.isEnabled(dialog()));
     EXPECT_EQ(desktop.activeFrame(), dialog());
     EXPECT_TRUE(snapshot() == before);
     // Nothing reached the main dialog but the About command itself.
-    ASSERT_EQ(seen().size(), seenBefore + 1);
+    ASSERT_EQ(seen().size(), seen_before + 1);
     EXPECT_EQ(seen().back(), (Seen{WM_COMMAND, PB_ABOUT}));
 
     // The main dialog works on afterwards.

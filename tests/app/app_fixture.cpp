@@ -13,7 +13,7 @@
 namespace apptest {
 namespace {
 
-std::string littleEndianHex(const void *bytes, std::size_t size) {
+std::string little_endian_hex(const void *bytes, std::size_t size) {
     std::string hex;
     for (std::size_t i = 0; i < size; ++i) {
         char pair[3];
@@ -24,30 +24,30 @@ std::string littleEndianHex(const void *bytes, std::size_t size) {
 }
 
 template <typename T> std::string data(const T &value) {
-    return "data:" + littleEndianHex(&value, sizeof value);
+    return "data:" + little_endian_hex(&value, sizeof value);
 }
 
-std::vector<Seen> &seenMessages() {
+std::vector<Seen> &seen_messages() {
     static std::vector<Seen> messages;
     return messages;
 }
 
 // MainDialogProc, with every message it gets written down first.
-MRESULT recordingMainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
-    const bool carriesId = message == WM_COMMAND || message == WM_CONTROL;
-    seenMessages().push_back(Seen{message, carriesId ? SHORT1FROMMP(mp1) : USHORT{0}});
+MRESULT recording_main_dialog_proc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
+    const bool carries_id = message == WM_COMMAND || message == WM_CONTROL;
+    seen_messages().push_back(Seen{message, carries_id ? SHORT1FROMMP(mp1) : USHORT{0}});
     return MainDialogProc(dialog, message, mp1, mp2);
 }
 
 } // namespace
 
-int runMain() {
+int run_main() {
     char name[] = "vorlix";
     char *argv[] = {name, nullptr};
     return vorlix_main(1, argv);
 }
 
-std::string profileText(const StoredSettings &settings) {
+std::string profile_text(const StoredSettings &settings) {
     // The values are the fields' little-endian bytes; none of these reads
     // as a terminated text, so each is written as data.
     return "[VORLIX]\n"
@@ -107,11 +107,11 @@ std::optional<std::string> ProfileFolderTest::profileFile() const {
 // -------------------------------------------------------- MainDialogTest
 
 void MainDialogTest::start() {
-    seenMessages().clear();
+    seen_messages().clear();
     session.emplace(Session::Kind::window);
     ASSERT_TRUE(session->ready());
     ASSERT_NE(appAnchor, NULLHANDLE);
-    mainWindow = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recordingMainDialogProc, NULLHANDLE,
+    mainWindow = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recording_main_dialog_proc, NULLHANDLE,
                             DLG_MAIN, nullptr);
     ASSERT_NE(mainWindow, NULLHANDLE);
 }
@@ -170,7 +170,7 @@ void MainDialogTest::type(ULONG id, const std::string &text) {
 }
 
 const std::vector<Seen> &MainDialogTest::seen() const {
-    return seenMessages();
+    return seen_messages();
 }
 
 } // namespace apptest

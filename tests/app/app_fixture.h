@@ -20,7 +20,7 @@ namespace apptest {
 
 // Runs vorlix_main as main does when the desktop starts the program:
 // without arguments.
-int runMain();
+int run_main();
 
 // The fields of the settings as the profile stores them.
 struct StoredSettings {
@@ -34,7 +34,7 @@ struct StoredSettings {
 
 // The profile file that the settings write for these fields: application
 // "VORLIX" with its six keys in their order.
-std::string profileText(const StoredSettings &settings);
+std::string profile_text(const StoredSettings &settings);
 
 // $XDG_CONFIG_HOME is a new empty folder for each test, removed afterwards;
 // the headless desktop starts fresh.
@@ -45,7 +45,9 @@ class ProfileFolderTest : public ::testing::Test {
 
     std::filesystem::path profilePath() const { return folder / "VORLIX.ini"; }
     void storeProfile(const std::string &text) const;
-    void storeProfile(const StoredSettings &settings) const { storeProfile(profileText(settings)); }
+    void storeProfile(const StoredSettings &settings) const {
+        storeProfile(profile_text(settings));
+    }
     // The profile file's bytes, or nothing when there is none.
     std::optional<std::string> profileFile() const;
 

@@ -105,7 +105,7 @@ TEST_F(MainDialog, OutOfRangeValuesStayUntilTheirGroupIsClicked) {
     click(PB_EXIT);
     ASSERT_TRUE(quit);
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{7, 9, 0, 1, {100, 100}, ""}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{7, 9, 0, 1, {100, 100}, ""}));
 }
 
 TEST_F(MainDialog, ClickingTheCheckedButtonOfAnOutOfRangeGroupStoresIt) {
@@ -354,7 +354,7 @@ TEST_F(MainDialog, ComputeOnAServerLineChoosesItsAlgorithm) {
         StoredSettings stored = c.stored;
         stored.hashAlg = c.hashAlg;
         stored.params = c.paramsAfter;
-        EXPECT_EQ(profileFile(), profileText(stored));
+        EXPECT_EQ(profileFile(), profile_text(stored));
     }
 }
 
@@ -459,7 +459,7 @@ TEST_F(MainDialog, ACopyOfNothingOrWithoutMemoryKeepsTheClipboard) {
 TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
     const std::string long200(200, 'k');
     const std::string fetched = "Fetched the parameters from the clipboard.";
-    const std::string noText = "The clipboard holds no text; nothing was fetched.";
+    const std::string no_text = "The clipboard holds no text; nothing was fetched.";
     const struct {
         const char *name;
         void (*fill)(platform::HeadlessBackend &, const std::string &);
@@ -472,13 +472,13 @@ TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
         {"longer than the field", [](auto &d, const std::string &t) { d.setClipboardText(t); },
          "9 " + long200, ("9 " + long200).substr(0, 127), fetched},
         {"empty text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "",
-         "499 ke1234", noText},
+         "499 ke1234", no_text},
         {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234",
-         noText},
+         no_text},
         {"another format", [](auto &d, const std::string &) { d.setClipboardOtherFormat(); }, "",
-         "499 ke1234", noText},
+         "499 ke1234", no_text},
         {"refused", [](auto &d, const std::string &) { d.refuseClipboard(); }, "", "499 ke1234",
-         noText},
+         no_text},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,16 +560,16 @@ TEST_F(MainDialog, ArrowKeysChooseWithinEachGroup) {
         const char *algorithm; // in the title
     };
     const Step steps[] = {
-        {RB_MD4, Key::Down, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
-        {0, Key::Right, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
-        {0, Key::Down, RB_MD4, "1 0", "1 0 0", "0 0 1", 0, 0, 1, "MD4"}, // not to CR
-        {0, Key::Up, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
-        {0, Key::Left, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
-        {RB_HEX, Key::Down, RB_WORDS, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"}, // not to MD4
-        {0, Key::Up, RB_HEX, "0 1", "0 1 0", "0 0 1", 1, 0, 0, "MD5"},
-        {RB_NONE, Key::Right, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
-        {0, Key::Right, RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, "MD5"},
-        {0, Key::Left, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+        {RB_MD4, Key::down, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {0, Key::right, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::down, RB_MD4, "1 0", "1 0 0", "0 0 1", 0, 0, 1, "MD4"}, // not to CR
+        {0, Key::up, RB_SHA1, "1 0", "0 0 1", "0 0 1", 2, 0, 1, "SHA1"},
+        {0, Key::left, RB_MD5, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"},
+        {RB_HEX, Key::down, RB_WORDS, "1 0", "0 1 0", "0 0 1", 1, 0, 1, "MD5"}, // not to MD4
+        {0, Key::up, RB_HEX, "0 1", "0 1 0", "0 0 1", 1, 0, 0, "MD5"},
+        {RB_NONE, Key::right, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
+        {0, Key::right, RB_LF, "0 1", "0 1 0", "0 1 0", 1, 2, 0, "MD5"},
+        {0, Key::left, RB_CR, "0 1", "0 1 0", "1 0 0", 1, 1, 0, "MD5"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE("to " + std::to_string(step.focus));
@@ -628,7 +628,7 @@ TEST_F(MainDialog, EnterComputesUnlessAPushButtonHasTheFocus) {
 
 enum class Route { exitButton, escapeKey, systemMenu };
 
-const char *routeName(Route route) {
+const char *route_name(Route route) {
     switch (route) {
     case Route::exitButton:
         return "ExitButton";
@@ -641,7 +641,7 @@ const char *routeName(Route route) {
 }
 
 void PrintTo(Route route, std::ostream *out) {
-    *out << routeName(route);
+    *out << route_name(route);
 }
 
 class Closing : public MainDialogTest, public ::testing::WithParamInterface<Route> {};
@@ -683,15 +683,15 @@ TEST_P(Closing, StoresPositionAndParametersBeforeQuitting) {
     EXPECT_EQ(appSettings->getPosition().x, 321);
     EXPECT_EQ(appSettings->getPosition().y, -12);
     EXPECT_STREQ(appSettings->getParams(), "77 route");
-    EXPECT_EQ(profileFile(), profileText(stored)) << "written before the loop ended";
+    EXPECT_EQ(profileFile(), profile_text(stored)) << "written before the loop ended";
 
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 1, 0, 1, {321, -12}, "77 route"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{2, 1, 0, 1, {321, -12}, "77 route"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, Closing,
                          ::testing::Values(Route::exitButton, Route::escapeKey, Route::systemMenu),
-                         [](const auto &info) { return std::string(routeName(info.param)); });
+                         [](const auto &info) { return std::string(route_name(info.param)); });
 
 TEST_F(MainDialog, AQuitFromElsewhereKeepsPositionAndParametersAsLoaded) {
     const StoredSettings stored{0, 0, 1, 0, {250, 150}, "499 ke1234"};
@@ -703,7 +703,7 @@ TEST_F(MainDialog, AQuitFromElsewhereKeepsPositionAndParametersAsLoaded) {
     WinPostMsg(dialog(), WM_QUIT, MPVOID, MPVOID);
     ASSERT_TRUE(pump());
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 0, 1, 0, {250, 150}, "499 ke1234"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{2, 0, 1, 0, {250, 150}, "499 ke1234"}));
 }
 
 TEST_F(MainDialog, AFirstRunWritesEveryKeyInOrder) {
@@ -712,7 +712,7 @@ TEST_F(MainDialog, AFirstRunWritesEveryKeyInOrder) {
     click(PB_EXIT);
     ASSERT_TRUE(quit);
     finish();
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{0, 0, 1, 0, {100, 100}, ""}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{0, 0, 1, 0, {100, 100}, ""}));
 }
 
 } // namespace

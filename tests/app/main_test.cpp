@@ -24,7 +24,7 @@ class MainRun : public ProfileFolderTest {
     // Runs main with the script; the run must use up every step.
     int run(std::vector<HeadlessBackend::Step> steps) {
         desktop.script(std::move(steps));
-        const int status = runMain();
+        const int status = run_main();
         EXPECT_EQ(desktop.stepsLeft(), 0u);
         EXPECT_FALSE(desktop.ranOut()) << "the program waited for input the script did not give";
         EXPECT_EQ(appAnchor, NULLHANDLE);
@@ -44,7 +44,7 @@ constexpr const char *passphrase499 = "BOND FOGY DRAB NE RISE MART";
 TEST_F(MainRun, ComputesCopiesAndClosesWithEscape) {
     const StoredSettings stored{1, 0, 1, 1, {300, 200}, "499 ke1234"};
     storeProfile(stored);
-    const std::string storedText = profileText(stored);
+    const std::string stored_text = profile_text(stored);
 
     const int status = run({
         [&](HeadlessBackend &d) {
@@ -70,12 +70,12 @@ TEST_F(MainRun, ComputesCopiesAndClosesWithEscape) {
         },
         [&](HeadlessBackend &d) {
             EXPECT_EQ(d.clipboardContents(), std::string(passphrase499) + "\n");
-            EXPECT_EQ(profileFile(), storedText) << "the profile is written only at the end";
+            EXPECT_EQ(profileFile(), stored_text) << "the profile is written only at the end";
             d.pressEscape();
         },
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{1, 2, 1, 1, {300, 200}, "498 ke1234"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{1, 2, 1, 1, {300, 200}, "498 ke1234"}));
     // The clipboard outlives the program.
     EXPECT_EQ(desktop.clipboardContents(), std::string(passphrase499) + "\n");
 }
@@ -102,7 +102,7 @@ TEST_F(MainRun, EveryCloseRouteEndsWithStatusZeroAndTheSameProfile) {
             route.close,
         });
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(profileFile(), profileText(StoredSettings{2, 0, 0, 0, {40, 30}, "5 seed0"}));
+        EXPECT_EQ(profileFile(), profile_text(StoredSettings{2, 0, 0, 0, {40, 30}, "5 seed0"}));
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(MainRun, AQuitFromElsewhereStillWritesTheProfile) {
     });
     EXPECT_EQ(status, 0);
     // Options as they stand; position and parameters as loaded.
-    EXPECT_EQ(profileFile(), profileText(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"}));
+    EXPECT_EQ(profileFile(), profile_text(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"}));
 }
 
 TEST_F(MainRun, WithoutAProfileTheRunUsesTheDefaultsAndEndsNormally) {
@@ -153,7 +153,7 @@ TEST_F(MainRun, WithoutAProfileTheRunUsesTheDefaultsAndEndsNormally) {
 
 TEST_F(MainRun, SettingsThatCannotBeSavedAreNamedOnceAndTheRunEndsNormally) {
     storeProfile(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"});
-    const std::string storedText = *profileFile();
+    const std::string stored_text = *profileFile();
     std::filesystem::permissions(profilePath(), std::filesystem::perms::owner_read);
 
     ::testing::internal::CaptureStderr();
@@ -167,7 +167,7 @@ TEST_F(MainRun, SettingsThatCannotBeSavedAreNamedOnceAndTheRunEndsNormally) {
               std::string(program_invocation_short_name) + ": settings not saved to " +
                   profilePath().string() + ": the file is read-only\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(profileFile(), storedText);
+    EXPECT_EQ(profileFile(), stored_text);
 }
 
 // What main says when it cannot open the display, and where it points.
@@ -178,26 +178,26 @@ constexpr const char *noDisplay =
 
 TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     storeProfile(StoredSettings{});
-    const std::string storedText = *profileFile();
+    const std::string stored_text = *profileFile();
     desktop.refuseDisplay();
     ::testing::internal::CaptureStderr();
-    const int status = runMain();
+    const int status = run_main();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), noDisplay);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appAnchor, NULLHANDLE);
     EXPECT_EQ(appSettings, nullptr);
-    EXPECT_EQ(profileFile(), storedText) << "the profile is not touched";
+    EXPECT_EQ(profileFile(), stored_text) << "the profile is not touched";
 }
 
 // Runs main in a child process of its own, started afresh, with no
 // display: it must have made itself undumpable with no core file all the
 // same, since that comes before any window.
-[[noreturn]] void runMainWithoutADisplay() {
+[[noreturn]] void run_main_without_a_display() {
     if (prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 1) {
         std::exit(2); // a child of a guarded process would prove nothing
     }
     platform::headless().refuseDisplay();
-    const int status = runMain();
+    const int status = run_main();
     rlimit core{};
     getrlimit(RLIMIT_CORE, &core);
     const bool guarded =
@@ -207,7 +207,7 @@ TEST_F(MainRun, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
 
 TEST_F(MainRun, GuardsItsMemoryBeforeAnyWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runMainWithoutADisplay(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(run_main_without_a_display(), ::testing::ExitedWithCode(0),
                 "^vorlix: cannot open the display\nvorlix: to compute in a terminal");
 }
 
@@ -216,7 +216,7 @@ TEST_F(MainRun, WithoutAMessageQueueItSaysSoAndEndsWithStatusOne) {
     const HAB anchor = WinInitialize(0);
     ASSERT_NE(WinCreateMsgQueue(anchor, 0), NULLHANDLE);
     ::testing::internal::CaptureStderr();
-    const int status = runMain();
+    const int status = run_main();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), noDisplay);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appSettings, nullptr);

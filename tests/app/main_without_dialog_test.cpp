@@ -20,15 +20,15 @@ using MainWithoutDialog = ProfileFolderTest;
 
 TEST_F(MainWithoutDialog, SaysItCannotCreateTheMainWindowAndEndsWithStatusOne) {
     storeProfile(StoredSettings{1, 2, 0, 1, {300, 200}, "499 ke1234"});
-    const std::string storedText = *profileFile();
+    const std::string stored_text = *profileFile();
     ::testing::internal::CaptureStderr();
-    const int status = runMain();
+    const int status = run_main();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vorlix: cannot create the main window\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(appAnchor, NULLHANDLE);
     EXPECT_EQ(appSettings, nullptr);
     EXPECT_EQ(mainWindow, NULLHANDLE);
-    EXPECT_EQ(profileFile(), storedText) << "the settings are written back as they were read";
+    EXPECT_EQ(profileFile(), stored_text) << "the settings are written back as they were read";
     EXPECT_FALSE(desktop.ranOut()) << "main waited for input";
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const DLGTEMPLATE *findDialog(ULONG id) {
+const DLGTEMPLATE *find_dialog(ULONG id) {
     for (ULONG i = 0; i < programResources.dialogCount; ++i) {
         if (programResources.dialogs[i]->id == id) {
             return programResources.dialogs[i];
@@ -22,7 +22,7 @@ const DLGTEMPLATE *findDialog(ULONG id) {
     return nullptr;
 }
 
-const ICONRESOURCE *findIcon(ULONG id) {
+const ICONRESOURCE *find_icon(ULONG id) {
     for (ULONG i = 0; i < programResources.iconCount; ++i) {
         if (programResources.icons[i]->id == id) {
             return programResources.icons[i];
@@ -33,15 +33,15 @@ const ICONRESOURCE *findIcon(ULONG id) {
 
 TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
     // Enter presses the one default button of each dialog.
-    const std::map<ULONG, LONG> defaultButton = {{DLG_MAIN, PB_COMPUTE}, {DLG_ABOUT, DID_OK}};
-    for (const ULONG dialogId : {DLG_MAIN, DLG_ABOUT}) {
-        const DLGTEMPLATE *dialog = findDialog(dialogId);
-        ASSERT_NE(dialog, nullptr) << "template " << dialogId;
-        EXPECT_NE(dialog->style & WS_VISIBLE, 0u) << "template " << dialogId;
+    const std::map<ULONG, LONG> default_button = {{DLG_MAIN, PB_COMPUTE}, {DLG_ABOUT, DID_OK}};
+    for (const ULONG dialog_id : {DLG_MAIN, DLG_ABOUT}) {
+        const DLGTEMPLATE *dialog = find_dialog(dialog_id);
+        ASSERT_NE(dialog, nullptr) << "template " << dialog_id;
+        EXPECT_NE(dialog->style & WS_VISIBLE, 0u) << "template " << dialog_id;
         std::set<LONG> ids;
         for (ULONG i = 0; i < dialog->itemCount; ++i) {
             const DLGTITEM &item = dialog->items[i];
-            SCOPED_TRACE("template " + std::to_string(dialogId) + ", control " +
+            SCOPED_TRACE("template " + std::to_string(dialog_id) + ", control " +
                          std::to_string(i + 1) + " \"" + item.text + "\"");
             EXPECT_NE(item.style & WS_VISIBLE, 0u);
             EXPECT_GE(item.x, 0);
@@ -49,7 +49,7 @@ TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
             EXPECT_LE(item.x + item.cx, dialog->cx);
             EXPECT_LE(item.y + item.cy, dialog->cy);
             if (item.windowClass == WC_BUTTON) {
-                EXPECT_EQ((item.style & BS_DEFAULT) != 0, item.id == defaultButton.at(dialogId))
+                EXPECT_EQ((item.style & BS_DEFAULT) != 0, item.id == default_button.at(dialog_id))
                     << "the default button";
             }
             if (item.id != -1) {
@@ -62,7 +62,7 @@ TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
 // The status line runs along the bottom of the main dialog, under every
 // other control and as wide as all of them together.
 TEST(Resources, TheStatusLineLiesUnderEveryOtherControl) {
-    const DLGTEMPLATE *dialog = findDialog(DLG_MAIN);
+    const DLGTEMPLATE *dialog = find_dialog(DLG_MAIN);
     ASSERT_NE(dialog, nullptr);
     const DLGTITEM *status = nullptr;
     for (ULONG i = 0; i < dialog->itemCount; ++i) {
@@ -88,7 +88,7 @@ TEST(Resources, TheStatusLineLiesUnderEveryOtherControl) {
 }
 
 TEST(Resources, TheAboutBoxNamesTheProgramIcon) {
-    const DLGTEMPLATE *about = findDialog(DLG_ABOUT);
+    const DLGTEMPLATE *about = find_dialog(DLG_ABOUT);
     ASSERT_NE(about, nullptr);
     int icons = 0;
     for (ULONG i = 0; i < about->itemCount; ++i) {
@@ -99,19 +99,19 @@ TEST(Resources, TheAboutBoxNamesTheProgramIcon) {
         }
     }
     EXPECT_EQ(icons, 1);
-    EXPECT_NE(findIcon(ICON_APP), nullptr);
+    EXPECT_NE(find_icon(ICON_APP), nullptr);
 }
 
 // Reads an XPM image (one character per pixel) and checks it against its
 // ICONIMAGE: size, colour count, palette, pixels, transparency.
-void checkXpm(const ICONIMAGE &image) {
+void check_xpm(const ICONIMAGE &image) {
     SCOPED_TRACE(std::to_string(image.width) + "x" + std::to_string(image.height));
-    int width = 0, height = 0, colours = 0, charsPerPixel = 0;
-    ASSERT_EQ(std::sscanf(image.xpm[0], "%d %d %d %d", &width, &height, &colours, &charsPerPixel),
+    int width = 0, height = 0, colours = 0, chars_per_pixel = 0;
+    ASSERT_EQ(std::sscanf(image.xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel),
               4);
     EXPECT_EQ(width, image.width);
     EXPECT_EQ(height, image.height);
-    ASSERT_EQ(charsPerPixel, 1);
+    ASSERT_EQ(chars_per_pixel, 1);
     // The palette, the transparent "None" colour counted, fits the image's depth.
     EXPECT_LE(colours, image.colours);
     std::map<char, std::string> palette;
@@ -137,12 +137,12 @@ void checkXpm(const ICONIMAGE &image) {
 }
 
 TEST(Resources, TheIconHasA16And256ColourImage) {
-    const ICONRESOURCE *icon = findIcon(ICON_APP);
+    const ICONRESOURCE *icon = find_icon(ICON_APP);
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(icon->imageCount, 2u);
     std::set<std::pair<LONG, LONG>> kinds;
     for (ULONG i = 0; i < icon->imageCount; ++i) {
-        checkXpm(icon->images[i]);
+        check_xpm(icon->images[i]);
         kinds.insert({icon->images[i].width, icon->images[i].colours});
     }
     EXPECT_EQ(kinds, (std::set<std::pair<LONG, LONG>>{{32, 16}, {40, 256}}));

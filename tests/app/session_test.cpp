@@ -54,7 +54,8 @@ TEST_F(SessionRun, EachKindSetsUpWhatItNeedsAndTakesItAllDown) {
         // Only a window's settings write the profile back.
         const bool written = c.kind == Session::Kind::window && c.ready;
         EXPECT_EQ(profileFile(),
-                  written ? profileText(StoredSettings{2, 1, 0, 1, {30, 40}, "8 changed"}) : stored);
+                  written ? profile_text(StoredSettings{2, 1, 0, 1, {30, 40}, "8 changed"})
+                          : stored);
         // The session's queue went with it: the thread can make one again.
         if (c.display) {
             const HAB anchor = WinInitialize(0);

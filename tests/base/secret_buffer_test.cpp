@@ -28,7 +28,7 @@ static_assert(!std::is_copy_constructible_v<SecretBuffer> &&
 
 // The bytes past the text, up to the end of the capacity: all zero, so
 // that no edit leaves any of the secret behind the text.
-std::string staleBytes(const SecretBuffer &buffer) {
+std::string stale_bytes(const SecretBuffer &buffer) {
     std::string stale;
     for (std::size_t at = buffer.size(); at <= SecretBuffer::capacity; ++at) {
         if (buffer.c_str()[at] != '\0') {
@@ -40,7 +40,7 @@ std::string staleBytes(const SecretBuffer &buffer) {
 }
 
 struct Edit {
-    enum Kind { Insert, Erase, Replace, Assign, Clear } kind;
+    enum Kind { insert, erase, replace, assign, clear } kind;
     std::size_t at;
     std::size_t count;
     std::string text;
@@ -56,43 +56,43 @@ TEST(SecretBuffer, EditsChangeTheTextAndLeaveNothingBehindIt) {
     };
     const Case cases[] = {
         {"typing at the end",
-         {{Edit::Insert, 0, 0, "pa", true}, {Edit::Insert, 2, 0, "ss", true}},
+         {{Edit::insert, 0, 0, "pa", true}, {Edit::insert, 2, 0, "ss", true}},
          "pass"},
         {"typing at the start and inside",
-         {{Edit::Insert, 0, 0, "ac", true},
-          {Edit::Insert, 0, 0, "<", true},
-          {Edit::Insert, 2, 0, "b", true}},
+         {{Edit::insert, 0, 0, "ac", true},
+          {Edit::insert, 0, 0, "<", true},
+          {Edit::insert, 2, 0, "b", true}},
          "<abc"},
         {"deleting inside moves the tail and wipes its old end",
-         {{Edit::Assign, 0, 0, "secret", true}, {Edit::Erase, 1, 3, "", true}},
+         {{Edit::assign, 0, 0, "secret", true}, {Edit::erase, 1, 3, "", true}},
          "set"},
         {"deleting the last byte",
-         {{Edit::Assign, 0, 0, "ab", true}, {Edit::Erase, 1, 1, "", true}},
+         {{Edit::assign, 0, 0, "ab", true}, {Edit::erase, 1, 1, "", true}},
          "a"},
         {"a shorter replacement",
-         {{Edit::Assign, 0, 0, "abcdef", true}, {Edit::Replace, 1, 4, "X", true}},
+         {{Edit::assign, 0, 0, "abcdef", true}, {Edit::replace, 1, 4, "X", true}},
          "aXf"},
         {"a longer replacement",
-         {{Edit::Assign, 0, 0, "abc", true}, {Edit::Replace, 1, 1, "XYZ", true}},
+         {{Edit::assign, 0, 0, "abc", true}, {Edit::replace, 1, 1, "XYZ", true}},
          "aXYZc"},
         {"a shorter text set over a longer one",
-         {{Edit::Assign, 0, 0, "long pass phrase", true}, {Edit::Assign, 0, 0, "short", true}},
+         {{Edit::assign, 0, 0, "long pass phrase", true}, {Edit::assign, 0, 0, "short", true}},
          "short"},
-        {"cleared", {{Edit::Assign, 0, 0, "gone", true}, {Edit::Clear, 0, 0, "", true}}, ""},
+        {"cleared", {{Edit::assign, 0, 0, "gone", true}, {Edit::clear, 0, 0, "", true}}, ""},
         {"a place past the end changes nothing",
-         {{Edit::Assign, 0, 0, "abc", true},
-          {Edit::Insert, 4, 0, "x", false},
-          {Edit::Erase, 3, 1, "", false},
-          {Edit::Replace, 2, 2, "x", false}},
+         {{Edit::assign, 0, 0, "abc", true},
+          {Edit::insert, 4, 0, "x", false},
+          {Edit::erase, 3, 1, "", false},
+          {Edit::replace, 2, 2, "x", false}},
          "abc"},
-        {"exactly full", {{Edit::Assign, 0, 0, full, true}}, full},
+        {"exactly full", {{Edit::assign, 0, 0, full, true}}, full},
         {"one byte more than fits changes nothing",
-         {{Edit::Assign, 0, 0, full.substr(1), true},
-          {Edit::Insert, 0, 0, "xy", false},
-          {Edit::Insert, 0, 0, "x", true}},
+         {{Edit::assign, 0, 0, full.substr(1), true},
+          {Edit::insert, 0, 0, "xy", false},
+          {Edit::insert, 0, 0, "x", true}},
          "x" + full.substr(1)},
         {"a text larger than the capacity changes nothing",
-         {{Edit::Assign, 0, 0, "kept", true}, {Edit::Assign, 0, 0, full + "+", false}},
+         {{Edit::assign, 0, 0, "kept", true}, {Edit::assign, 0, 0, full + "+", false}},
          "kept"},
     };
     for (const Case &c : cases) {
@@ -100,24 +100,24 @@ TEST(SecretBuffer, EditsChangeTheTextAndLeaveNothingBehindIt) {
         for (const Edit &edit : c.edits) {
             bool accepted = true;
             switch (edit.kind) {
-            case Edit::Insert:
+            case Edit::insert:
                 accepted = buffer.insert(edit.at, edit.text);
                 break;
-            case Edit::Erase:
+            case Edit::erase:
                 accepted = buffer.erase(edit.at, edit.count);
                 break;
-            case Edit::Replace:
+            case Edit::replace:
                 accepted = buffer.replace(edit.at, edit.count, edit.text);
                 break;
-            case Edit::Assign:
+            case Edit::assign:
                 accepted = buffer.assign(edit.text);
                 break;
-            case Edit::Clear:
+            case Edit::clear:
                 buffer.clear();
                 break;
             }
             EXPECT_EQ(accepted, edit.accepted) << c.name;
-            EXPECT_EQ(staleBytes(buffer), "") << c.name;
+            EXPECT_EQ(stale_bytes(buffer), "") << c.name;
         }
         EXPECT_EQ(buffer.view(), c.text) << c.name;
         EXPECT_EQ(buffer.size(), c.text.size()) << c.name;
@@ -128,24 +128,24 @@ TEST(SecretBuffer, EditsChangeTheTextAndLeaveNothingBehindIt) {
 bool releasedWiped = false;
 std::size_t releasedSize = 0;
 
-void checkRelease(const unsigned char *page, std::size_t size) {
+void check_release(const unsigned char *page, std::size_t size) {
     releasedSize = size;
     releasedWiped = std::all_of(page, page + size, [](unsigned char byte) { return byte == 0; });
 }
 
 TEST(SecretBuffer, ItsPageIsWipedBeforeItGoesBack) {
-    base::secret_buffer_testing::observeRelease(checkRelease);
+    base::secret_buffer_testing::observe_release(check_release);
     {
         SecretBuffer buffer;
         ASSERT_TRUE(buffer.assign(std::string(SecretBuffer::capacity, 's')));
     }
-    base::secret_buffer_testing::observeRelease(nullptr);
+    base::secret_buffer_testing::observe_release(nullptr);
     EXPECT_GT(releasedSize, SecretBuffer::capacity);
     EXPECT_TRUE(releasedWiped);
 }
 
 // The flags the kernel shows for the mapping that holds address.
-std::string mappingFlags(const void *address) {
+std::string mapping_flags(const void *address) {
     std::ifstream smaps("/proc/self/smaps");
     const auto wanted = reinterpret_cast<std::uintptr_t>(address);
     bool inside = false;
@@ -165,7 +165,7 @@ TEST(SecretBuffer, ItsPageIsLockedAndLeftOutOfCoreFiles) {
     SecretBuffer buffer;
     ASSERT_TRUE(buffer.assign("in a page of its own"));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.c_str()) % sysconf(_SC_PAGESIZE), 0u);
-    const std::string flags = mappingFlags(buffer.c_str());
+    const std::string flags = mapping_flags(buffer.c_str());
     ASSERT_NE(flags, "") << "no mapping holds the buffer";
     EXPECT_NE(flags.find(" dd "), std::string::npos) << "not left out of core files:" << flags;
     EXPECT_EQ(flags.find(" lo ") != std::string::npos, buffer.locked()) << flags;
@@ -178,7 +178,7 @@ TEST(SecretBuffer, ItsPageIsLockedAndLeftOutOfCoreFiles) {
 
 // In a child process: with no memory that may be locked, a buffer is
 // unlocked but keeps its text and stays out of core files.
-[[noreturn]] void useBufferWithoutLockableMemory() {
+[[noreturn]] void use_buffer_without_lockable_memory() {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_MEMLOCK, &none);
     // Root may lock beyond the limit: give up root first.
@@ -187,12 +187,12 @@ TEST(SecretBuffer, ItsPageIsLockedAndLeftOutOfCoreFiles) {
     }
     SecretBuffer buffer;
     const bool works = buffer.assign("still kept") && buffer.view() == "still kept";
-    const bool dontDump = mappingFlags(buffer.c_str()).find(" dd ") != std::string::npos;
-    std::exit(!buffer.locked() && works && dontDump ? 0 : 1);
+    const bool dont_dump = mapping_flags(buffer.c_str()).find(" dd ") != std::string::npos;
+    std::exit(!buffer.locked() && works && dont_dump ? 0 : 1);
 }
 
 TEST(SecretBuffer, WorksUnlockedWhenNoMemoryMayBeLocked) {
-    EXPECT_EXIT(useBufferWithoutLockableMemory(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(use_buffer_without_lockable_memory(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

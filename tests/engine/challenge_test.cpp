@@ -24,7 +24,7 @@ constexpr ChallengeError form = ChallengeError::form;
 constexpr ChallengeError range = ChallengeError::range;
 constexpr ChallengeError unknown = ChallengeError::algorithm;
 
-const ParseCase parse_cases[] = {
+const ParseCase parseCases[] = {
     // The plain form: the seed as typed.
     {"plain", "499 ke1234", none, nullptr, 499, "ke1234", "499"},
     {"plain keeps the seed's case", "99 TeSt", none, nullptr, 99, "TeSt", "99"},
@@ -82,7 +82,7 @@ const ParseCase parse_cases[] = {
 };
 
 TEST(ParseChallenge, ReadsBothFormsAndNamesWhatIsWrong) {
-    for (const ParseCase &c : parse_cases) {
+    for (const ParseCase &c : parseCases) {
         SCOPED_TRACE(c.name);
         Challenge challenge;
         std::strcpy(challenge.seed, "untouched");

@@ -113,10 +113,10 @@ TEST_F(OtpComputeTest, TheAlgorithmOfTheLineNeedsNoneInTheSettings) {
 struct ParseCase {
     const char *name;
     const char *parameters;
-    const char *same_as; // parameters that give the same passphrase; null: none
+    const char *sameAs; // parameters that give the same passphrase; null: none
 };
 
-const ParseCase parse_cases[] = {
+const ParseCase parseCases[] = {
     {"blanks before the number", "   1 alpha1", "1 alpha1"},
     {"tabs and line ends as white space", "\t1\t\r\nalpha1\n", "1 alpha1"},
     {"words after the seed", "1 alpha1 ext more words", "1 alpha1"},
@@ -146,9 +146,9 @@ TEST_F(OtpComputeTest, ScansParametersAsSequenceAndSeed) {
     settings.setHashAlg(1);
     settings.setDispWord(1);
     ASSERT_EQ(compute("1 alpha1", "AbCdEfGhIjK"), "FACT HOOF AT FIST SITE KENT");
-    for (const ParseCase &c : parse_cases) {
+    for (const ParseCase &c : parseCases) {
         const std::string expected =
-            c.same_as != nullptr ? compute(c.same_as, "AbCdEfGhIjK") : "(null)";
+            c.sameAs != nullptr ? compute(c.sameAs, "AbCdEfGhIjK") : "(null)";
         EXPECT_EQ(compute(c.parameters, "AbCdEfGhIjK"), expected) << c.name;
     }
 }
@@ -169,14 +169,14 @@ TEST_F(OtpComputeTest, LongSeedIsCutAt127Characters) {
 
 struct SameCase {
     const char *name;
-    const char *parameters_a;
-    const char *secret_a;
-    const char *parameters_b;
-    const char *secret_b;
+    const char *parametersA;
+    const char *secretA;
+    const char *parametersB;
+    const char *secretB;
     bool same;
 };
 
-const SameCase same_cases[] = {
+const SameCase sameCases[] = {
     // The seed is digested exactly as typed.
     {"seed case counts", "5 alpha1", "AbCdEfGhIjK", "5 Alpha1", "AbCdEfGhIjK", false},
     // Bit 7 of every byte is cleared before digesting.
@@ -196,9 +196,9 @@ const SameCase same_cases[] = {
 TEST_F(OtpComputeTest, DigestsSeedAndSecretAsTyped) {
     for (std::uint32_t algorithm = 0; algorithm < 3; ++algorithm) {
         settings.setHashAlg(algorithm);
-        for (const SameCase &c : same_cases) {
-            const std::string a = compute(c.parameters_a, c.secret_a);
-            const std::string b = compute(c.parameters_b, c.secret_b);
+        for (const SameCase &c : sameCases) {
+            const std::string a = compute(c.parametersA, c.secretA);
+            const std::string b = compute(c.parametersB, c.secretB);
             ASSERT_NE(a, "(null)") << c.name;
             if (c.same) {
                 EXPECT_EQ(a, b) << c.name << ", algorithm " << algorithm;
@@ -248,18 +248,18 @@ TEST_F(OtpComputeTest, NullArgumentsGiveNull) {
 // the digest, fold and index of "abc", whose fold is also the seed hash of
 // seed "ab" and secret "c".
 struct KnownResults {
-    const char *step_of_zero;
-    const char *digest_of_abc;
-    const char *folded_of_abc;
-    int index_of_abc;
+    const char *stepOfZero;
+    const char *digestOfAbc;
+    const char *foldedOfAbc;
+    int indexOfAbc;
 };
 
-const KnownResults md4_results = {"3158ea6063dee26f", "a448017aaf21d8525fc10ae87aa6729d",
-                                  "fb890b92d587aacf", 669};
-const KnownResults md5_results = {"e8807f799c787a74", "900150983cd24fb0d6963f7d28e17f72",
-                                  "46976fe5143330c2", 1906};
-const KnownResults sha1_results = {"7760a0a146e943ff", "a9993e364706816aba3e25717850c26c9cd0d89d",
-                                   "dac3778f0643563f", 157};
+const KnownResults md4Results = {"3158ea6063dee26f", "a448017aaf21d8525fc10ae87aa6729d",
+                                 "fb890b92d587aacf", 669};
+const KnownResults md5Results = {"e8807f799c787a74", "900150983cd24fb0d6963f7d28e17f72",
+                                 "46976fe5143330c2", 1906};
+const KnownResults sha1Results = {"7760a0a146e943ff", "a9993e364706816aba3e25717850c26c9cd0d89d",
+                                  "dac3778f0643563f", 157};
 
 void expect_known_results(const std::string &label, const AlgorithmEntry &operations,
                           const KnownResults &known) {
@@ -271,17 +271,17 @@ void expect_known_results(const std::string &label, const AlgorithmEntry &operat
 
     OtpValue value{};
     operations.hash_step(value);
-    EXPECT_EQ(to_hex(value), known.step_of_zero) << label << ": hash_step";
+    EXPECT_EQ(to_hex(value), known.stepOfZero) << label << ": hash_step";
     ASSERT_EQ(operations.hash_seed(value, "ab", "c"), 0) << label;
-    EXPECT_EQ(to_hex(value), known.folded_of_abc) << label << ": hash_seed";
+    EXPECT_EQ(to_hex(value), known.foldedOfAbc) << label << ": hash_seed";
 
     const unsigned char abc[] = {'a', 'b', 'c'};
-    const std::size_t digest_size = std::strlen(known.digest_of_abc) / 2;
-    EXPECT_EQ(to_hex(operations.hash_digest(abc, 3), digest_size), known.digest_of_abc)
+    const std::size_t digest_size = std::strlen(known.digestOfAbc) / 2;
+    EXPECT_EQ(to_hex(operations.hash_digest(abc, 3), digest_size), known.digestOfAbc)
         << label << ": hash_digest";
-    EXPECT_EQ(to_hex(operations.hash_folded(abc, 3), 8), known.folded_of_abc)
+    EXPECT_EQ(to_hex(operations.hash_folded(abc, 3), 8), known.foldedOfAbc)
         << label << ": hash_folded";
-    EXPECT_EQ(operations.hash_index("abc"), known.index_of_abc) << label << ": hash_index";
+    EXPECT_EQ(operations.hash_index("abc"), known.indexOfAbc) << label << ": hash_index";
 }
 
 bool same_operations(const AlgorithmEntry &a, const AlgorithmEntry &b) {
@@ -298,8 +298,8 @@ TEST(AlgorithmTable, EachNameGivesTheOperationsOfItsAlgorithm) {
         const KnownResults &known;
     };
     const Row rows[] = {
-        {"MD4", md4_results}, {"md4", md4_results},   {"MD5", md5_results},
-        {"md5", md5_results}, {"SHA1", sha1_results}, {"sha1", sha1_results},
+        {"MD4", md4Results}, {"md4", md4Results},   {"MD5", md5Results},
+        {"md5", md5Results}, {"SHA1", sha1Results}, {"sha1", sha1Results},
     };
     std::size_t i = 0;
     for (const Row &row : rows) {

@@ -42,7 +42,7 @@ struct FormCase {
     const char *hex;
 };
 
-const FormCase form_cases[] = {
+const FormCase formCases[] = {
     // All zero: every index 0, checksum 0.
     {"zero", make_value({0, 0, 0, 0, 0, 0, 0, 0}), "A A A A A A", "0000 0000 0000 0000"},
     // 32 fields of 3 sum to 96, 0 modulo 4: the last word is index 2044.
@@ -59,7 +59,7 @@ const FormCase form_cases[] = {
 };
 
 TEST(OtpPut, FormsOfTheValueTable) {
-    for (const FormCase &c : form_cases) {
+    for (const FormCase &c : formCases) {
         char out[64];
         if (c.words != nullptr) {
             EXPECT_STREQ(otp_words(out, c.value), c.words)
@@ -145,7 +145,7 @@ struct CheckCase {
     const char *message; // regular expression of the whole standard error line
 };
 
-const CheckCase check_cases[] = {
+const CheckCase checkCases[] = {
     // A field longer than an index.
     {"length 12", 0, 12, "Assertion failed: length <= 11, file otp_put, line 2284\n"},
     // The length is checked before the start.
@@ -170,7 +170,7 @@ using OtpPutDeathTest = ::testing::Test;
 TEST_F(OtpPutDeathTest, ExtractBitsChecksAbortWithTheirMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const unsigned char area[11] = {};
-    for (const CheckCase &c : check_cases) {
+    for (const CheckCase &c : checkCases) {
         EXPECT_EXIT(extract_bits(area, c.start, c.length), ::testing::KilledBySignal(SIGABRT),
                     std::string("^") + c.message + "$")
             << c.name;

@@ -114,23 +114,23 @@ TEST_F(ClipboardTransferTest, CopyCarriesThePasswordHint) {
 // block goes back.
 TEST_F(ClipboardTransferTest, FailedHintAllocationLeavesTheClipboardAsItWas) {
     desktop.setClipboardText("kept text");
-    const std::size_t blocks = platform::shared_memory::liveBlocks();
-    platform::shared_memory::failAllocationAfter(1);
+    const std::size_t blocks = platform::shared_memory::live_blocks();
+    platform::shared_memory::fail_allocation_after(1);
     EXPECT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 0);
     EXPECT_EQ(shown(desktop.clipboardContents()), shown(std::string("kept text")));
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), blocks);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), blocks);
     EXPECT_FALSE(desktop.clipboardIsOpen());
 }
 
 // Without its block the copy fails and the clipboard keeps what it had.
 TEST_F(ClipboardTransferTest, FailedAllocationLeavesTheClipboardAsItWas) {
     desktop.setClipboardText("kept text\r\n");
-    const std::size_t blocks = platform::shared_memory::liveBlocks();
+    const std::size_t blocks = platform::shared_memory::live_blocks();
     desktop.failNextSharedAllocation();
     EXPECT_EQ(clipboard_copy("ROME MUG FRED SCAN LIVE LACE"), 0);
     EXPECT_EQ(shown(desktop.clipboardContents()), shown(std::string("kept text\r\n")));
     EXPECT_FALSE(desktop.clipboardIsOpen());
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), blocks);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), blocks);
 
     desktop.setClipboardOtherFormat();
     desktop.failNextSharedAllocation();
@@ -161,11 +161,11 @@ std::string repeated(const std::string &piece, int times) {
 struct FetchCase {
     const char *name;
     std::string clipboard;
-    unsigned expected_length;
-    std::string expected_text;
+    unsigned expectedLength;
+    std::string expectedText;
 };
 
-const FetchCase fetch_cases[] = {
+const FetchCase fetchCases[] = {
     {"challenge parameters", "99 ke1234", 9, "99 ke1234"},
     {"127 characters fit whole", std::string(127, 'c'), 127, std::string(127, 'c')},
     {"128 characters are cut to 127", std::string(128, 'c'), 127, std::string(127, 'c')},
@@ -188,12 +188,12 @@ const FetchCase fetch_cases[] = {
 };
 
 TEST_F(ClipboardTransferTest, FetchCopiesAtMostSizeMinusOneCharacters) {
-    for (const FetchCase &c : fetch_cases) {
+    for (const FetchCase &c : fetchCases) {
         desktop.setClipboardText(c.clipboard);
         char buffer[256];
         std::memset(buffer, 0x5A, sizeof buffer);
-        EXPECT_EQ(clipboard_fetch(buffer, 128), c.expected_length) << c.name;
-        EXPECT_EQ(shown(std::string(buffer)), shown(c.expected_text)) << c.name;
+        EXPECT_EQ(clipboard_fetch(buffer, 128), c.expectedLength) << c.name;
+        EXPECT_EQ(shown(std::string(buffer)), shown(c.expectedText)) << c.name;
         for (std::size_t i = 128; i < sizeof buffer; ++i) {
             ASSERT_EQ(buffer[i], 0x5A) << c.name << ": byte " << i << " written";
         }

@@ -55,23 +55,23 @@ std::map<std::string, std::string> snapshot(const fs::path &root) {
 }
 
 // The profile facility works for any anchor block that is not null.
-constexpr HAB test_anchor = 1;
+constexpr HAB testAnchor = 1;
 
 // Each test gets a configuration folder of its own, not yet made.
 class OtpSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        appAnchor = test_anchor;
-        xdg.set(config_dir().c_str());
+        appAnchor = testAnchor;
+        xdg.set(configDir().c_str());
     }
     void TearDown() override { appAnchor = NULLHANDLE; }
 
-    fs::path config_dir() const { return temp.path() / "config"; }
-    fs::path profile_path() const { return config_dir() / "VORLIX.ini"; }
+    fs::path configDir() const { return temp.path() / "config"; }
+    fs::path profilePath() const { return configDir() / "VORLIX.ini"; }
 
     // Stores a value straight into the profile, as an earlier run would.
     void store(const char *key, const Bytes &bytes) {
-        const HINI profile = PrfOpenProfile(test_anchor, "VORLIX.ini");
+        const HINI profile = PrfOpenProfile(testAnchor, "VORLIX.ini");
         ASSERT_NE(profile, NULLHANDLE);
         const void *data = bytes.empty() ? static_cast<const void *>("") : bytes.data();
         ASSERT_TRUE(
@@ -81,7 +81,7 @@ class OtpSettingsTest : public ::testing::Test {
 
     // The stored bytes of a key, or nullopt when it is missing.
     std::optional<Bytes> stored(const char *key) {
-        const HINI profile = PrfOpenProfile(test_anchor, "VORLIX.ini");
+        const HINI profile = PrfOpenProfile(testAnchor, "VORLIX.ini");
         EXPECT_NE(profile, NULLHANDLE);
         std::optional<Bytes> value;
         ULONG size = 0;
@@ -100,13 +100,13 @@ class OtpSettingsTest : public ::testing::Test {
     ScopedEnv xdg{"XDG_CONFIG_HOME", nullptr};
 };
 
-void expect_first_run_defaults(const OtpSettings &s, std::int32_t autoDecrement) {
+void expect_first_run_defaults(const OtpSettings &s, std::int32_t auto_decrement) {
     EXPECT_EQ(s.getHashAlg(), 0u);
     EXPECT_STREQ(s.algorithmName(), "MD4");
     EXPECT_EQ(s.getAppendStr(), 0u);
     EXPECT_STREQ(s.appendText(), "");
     EXPECT_EQ(s.getDispWord(), 1);
-    EXPECT_EQ(s.getAutoDecrement(), autoDecrement);
+    EXPECT_EQ(s.getAutoDecrement(), auto_decrement);
     EXPECT_EQ(s.getPosition().x, 100);
     EXPECT_EQ(s.getPosition().y, 100);
     ASSERT_NE(s.getParams(), nullptr);
@@ -116,7 +116,7 @@ void expect_first_run_defaults(const OtpSettings &s, std::int32_t autoDecrement)
 TEST_F(OtpSettingsTest, FirstRunGivesTheMissingKeyDefaults) {
     auto *settings = new OtpSettings;
     expect_first_run_defaults(*settings, 0);
-    EXPECT_TRUE(fs::is_regular_file(profile_path())) << "the open makes the file";
+    EXPECT_TRUE(fs::is_regular_file(profilePath())) << "the open makes the file";
     delete settings;
     for (const char *key :
          {"HashAlg", "AppendStr", "DispWord", "AutoDecrement", "POINT", "Params"}) {
@@ -129,7 +129,7 @@ struct UnopenableCase {
     std::function<void(const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home)> prepare;
 };
 
-const UnopenableCase unopenable_cases[] = {
+const UnopenableCase unopenableCases[] = {
     {"configuration folder is a file",
      [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
          std::ofstream(temp / "plain-file") << "x";
@@ -157,7 +157,7 @@ const UnopenableCase unopenable_cases[] = {
 // A profile that cannot be opened: automatic decrement on, the rest as on
 // a first run, and the save at the end writes nothing anywhere.
 TEST_F(OtpSettingsTest, ProfileThatCannotBeOpened) {
-    for (const UnopenableCase &c : unopenable_cases) {
+    for (const UnopenableCase &c : unopenableCases) {
         SCOPED_TRACE(c.name);
         TempDir place;
         ScopedEnv home("HOME", std::getenv("HOME"));
@@ -183,7 +183,7 @@ struct Fields {
     const char *params;
 };
 
-const Fields round_trip_cases[] = {
+const Fields roundTripCases[] = {
     // Every field off its default.
     {"typical", 2, 1, 0, 1, {312, 480}, "99 ke1234"},
     // A window dragged past the left and lower edges of the screen.
@@ -203,7 +203,7 @@ const Fields round_trip_cases[] = {
 };
 
 TEST_F(OtpSettingsTest, SaveAndLoadGiveBackEveryField) {
-    for (const Fields &f : round_trip_cases) {
+    for (const Fields &f : roundTripCases) {
         SCOPED_TRACE(f.name);
         auto *settings = new OtpSettings;
         settings->setHashAlg(f.hashAlg);
@@ -247,12 +247,12 @@ TEST_F(OtpSettingsTest, ReadOnlySettingsReadAndNeverWrite) {
         EXPECT_NE(settings->getDispWord(), 0);
         settings->setHashAlg(2);
         delete settings;
-        EXPECT_FALSE(fs::exists(config_dir())) << "a profile or its folder was made";
+        EXPECT_FALSE(fs::exists(configDir())) << "a profile or its folder was made";
     }
     store("HashAlg", {1, 0, 0, 0});
     store("DispWord", {0, 0, 0, 0});
     store("AppendStr", {2, 0, 0, 0});
-    const auto before = snapshot(config_dir());
+    const auto before = snapshot(configDir());
     auto *settings = new OtpSettings(OtpSettings::ProfileAccess::readOnly);
     EXPECT_STREQ(settings->algorithmName(), "MD5");
     EXPECT_EQ(settings->getDispWord(), 0);
@@ -260,7 +260,7 @@ TEST_F(OtpSettingsTest, ReadOnlySettingsReadAndNeverWrite) {
     settings->setHashAlg(2);
     settings->setParams("7 later");
     delete settings;
-    EXPECT_EQ(snapshot(config_dir()), before);
+    EXPECT_EQ(snapshot(configDir()), before);
 }
 
 // The six keys of a fresh file, in the order and with the sizes and the
@@ -275,7 +275,7 @@ TEST_F(OtpSettingsTest, SaveWritesTheSixKeysInOrder) {
     settings->setParams("42 seed");
     delete settings;
 
-    std::ifstream file(profile_path());
+    std::ifstream file(profilePath());
     std::vector<std::string> keys;
     bool inside = false;
     for (std::string line; std::getline(file, line);) {
@@ -328,7 +328,7 @@ struct SizeCase {
     std::function<void(const OtpSettings &)> check;
 };
 
-const SizeCase size_cases[] = {
+const SizeCase sizeCases[] = {
     {"HashAlg of 1 byte reads as its number",
      "HashAlg",
      {0x02},
@@ -382,9 +382,9 @@ const SizeCase size_cases[] = {
 };
 
 TEST_F(OtpSettingsTest, StoredValuesOfOtherSizes) {
-    for (const SizeCase &c : size_cases) {
+    for (const SizeCase &c : sizeCases) {
         SCOPED_TRACE(std::string(c.name) + ": stored " + hex(c.bytes));
-        std::filesystem::remove(profile_path());
+        std::filesystem::remove(profilePath());
         store(c.key, c.bytes);
         OtpSettings loaded;
         c.check(loaded);

@@ -192,7 +192,7 @@ int log_message(void *, int level, const char *message) {
     return SASL_OK;
 }
 
-sasl_callback_t global_callbacks[] = {
+sasl_callback_t globalCallbacks[] = {
     {SASL_CB_GETOPT, callback_procedure(&get_option), nullptr},
     {SASL_CB_LOG, callback_procedure(&log_message), nullptr},
     {SASL_CB_LIST_END, nullptr, nullptr},
@@ -604,10 +604,10 @@ int main(int argc, char **argv) {
     write_openssl_config();
     // No configuration file of the system: FOLDER holds none.
     setenv("SASL_CONF_PATH", setup.folder.c_str(), 1);
-    int result = sasl_server_init(global_callbacks, serviceName);
+    int result = sasl_server_init(globalCallbacks, serviceName);
     if (result != SASL_OK)
         fail(std::string("no SASL server: ") + detail(nullptr, result));
-    result = sasl_client_init(global_callbacks);
+    result = sasl_client_init(globalCallbacks);
     if (result != SASL_OK)
         fail(std::string("no SASL client: ") + detail(nullptr, result));
 

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-Backend *defaultBackend() {
+Backend *default_backend() {
     return &headless();
 }
 
@@ -30,7 +30,7 @@ void HeadlessBackend::reset() {
     refuseDisplay_ = false;
     programOffer_ = false;
     screens_ = oneScreen();
-    shared_memory::failNextAllocation(false);
+    shared_memory::fail_next_allocation(false);
 }
 
 // ------------------------------------------------------------- the script
@@ -64,7 +64,7 @@ bool HeadlessBackend::waitForInput(InputSink &sink) {
 }
 
 InputSink &HeadlessBackend::sink() {
-    return waitingSink_ != nullptr ? *waitingSink_ : coreInput();
+    return waitingSink_ != nullptr ? *waitingSink_ : core_input();
 }
 
 // ------------------------------------------------------------------ input
@@ -110,7 +110,7 @@ void HeadlessBackend::focus(HWND control) {
     if (shown != nullptr && !shown->isFrame && frame != nullptr && shown->enabled &&
         frame->enabled) {
         focus_ = control;
-        focusReason_ = FocusReason::Other;
+        focusReason_ = FocusReason::other;
         active_ = shown->frame;
     }
     sink().focusChanged(control);
@@ -165,18 +165,18 @@ bool HeadlessBackend::exists(HWND window) const {
     return find(window) != nullptr;
 }
 
-HWND HeadlessBackend::dialog(ULONG dialogId) const {
+HWND HeadlessBackend::dialog(ULONG dialog_id) const {
     HWND newest = NULLHANDLE;
     for (const auto &[handle, shown] : windows_) {
-        if (shown.isFrame && shown.dialogId == dialogId) {
+        if (shown.isFrame && shown.dialogId == dialog_id) {
             newest = handle; // handles grow, so the last one found is the newest
         }
     }
     return newest;
 }
 
-HWND HeadlessBackend::control(ULONG dialogId, LONG id) const {
-    return controlOf(dialog(dialogId), id);
+HWND HeadlessBackend::control(ULONG dialog_id, LONG id) const {
+    return controlOf(dialog(dialog_id), id);
 }
 
 HWND HeadlessBackend::controlOf(HWND frame, LONG id) const {
@@ -314,7 +314,7 @@ bool HeadlessBackend::clipboardText(std::string &text) {
 // --------------------------------------------------------------- failures
 
 void HeadlessBackend::failNextSharedAllocation() {
-    shared_memory::failNextAllocation(true);
+    shared_memory::fail_next_allocation(true);
 }
 
 // ---------------------------------------------------------------- Backend
@@ -330,7 +330,7 @@ bool HeadlessBackend::open() {
 void HeadlessBackend::close() {
     windows_.clear();
     focus_ = NULLHANDLE;
-    focusReason_ = FocusReason::Other;
+    focusReason_ = FocusReason::other;
     active_ = NULLHANDLE;
     clipboardOpen_ = false;
     open_ = false;
@@ -393,7 +393,7 @@ void HeadlessBackend::showWindow(HWND window, bool visible) {
 void HeadlessBackend::place(HWND frame, Shown &shown) {
     shown.placed = true;
     const Rect outer{shown.rect.x, shown.rect.y, shown.rect.cx, shown.rect.cy + shown.titleBar};
-    const POINTL at = placeOnScreens(outer, shown.titleBar, screens_, shown.placement);
+    const POINTL at = place_on_screens(outer, shown.titleBar, screens_, shown.placement);
     if (at.x != shown.rect.x || at.y != shown.rect.y) {
         shown.rect.x = at.x;
         shown.rect.y = at.y;

@@ -68,10 +68,10 @@ class HeadlessBackend final : public Backend {
     void focus(HWND control);
     void press(Key key); // to the active frame
     void press(HWND frame, Key key);
-    void pressEscape() { press(Key::Escape); }
-    void pressEnter() { press(Key::Enter); }
-    void pressTab() { press(Key::Tab); }
-    void pressBackTab() { press(Key::BackTab); }
+    void pressEscape() { press(Key::escape); }
+    void pressEnter() { press(Key::enter); }
+    void pressTab() { press(Key::tab); }
+    void pressBackTab() { press(Key::backTab); }
     // Space, as the desktop's buttons take it: a click on the focused
     // button; nothing anywhere else.
     void pressSpace();
@@ -85,10 +85,10 @@ class HeadlessBackend final : public Backend {
 
     // ---- what the desktop shows
     bool exists(HWND window) const;
-    // The newest frame made from dialog template dialogId, or 0.
-    HWND dialog(ULONG dialogId) const;
-    // Control id of the newest frame of dialogId, or of frame; or 0.
-    HWND control(ULONG dialogId, LONG id) const;
+    // The newest frame made from dialog template dialog_id, or 0.
+    HWND dialog(ULONG dialog_id) const;
+    // Control id of the newest frame of dialog_id, or of frame; or 0.
+    HWND control(ULONG dialog_id, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
     // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'
     // per character (the text itself stays in the field's secret buffer).
@@ -176,7 +176,7 @@ class HeadlessBackend final : public Backend {
         HWND owner = NULLHANDLE;
         bool modal = false;
         LONG titleBar = 0;
-        Placement placement = Placement::Reachable;
+        Placement placement = Placement::reachable;
         bool placed = false; // shown once, and placed then
     };
 
@@ -188,7 +188,7 @@ class HeadlessBackend final : public Backend {
 
     std::map<HWND, Shown> windows_;
     HWND focus_ = NULLHANDLE;
-    FocusReason focusReason_ = FocusReason::Other;
+    FocusReason focusReason_ = FocusReason::other;
     HWND active_ = NULLHANDLE;
     bool open_ = false;
     bool refuseDisplay_ = false;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-Backend *defaultBackend() {
+Backend *default_backend() {
     static bool told = false;
     if (!told) {
         std::fprintf(stderr, "%s: this build has no desktop window\n",

@@ -54,10 +54,10 @@ bool QtBackend::open() {
         return false; // widgets need a QApplication
     }
     if (qApp == nullptr) {
-        if (!qt::displayConfigured()) {
+        if (!qt::display_configured()) {
             return false;
         }
-        d.ownApplication = qt::startApplication();
+        d.ownApplication = qt::start_application();
         d.ownApplication->setQuitOnLastWindowClosed(false);
     }
     d.listen();

@@ -29,17 +29,17 @@ namespace platform {
 // One input as Qt reported it, kept until waitForInput hands it on. The
 // edit of a secret field carries no text: the field's own is handed on.
 struct Input {
-    enum class Kind { Click, Text, SecretText, Key, Close, Move, Focus, ClipboardLost };
+    enum class Kind { click, text, secretText, key, close, move, focus, clipboardLost };
     Kind kind;
     HWND window;
     std::string text{};
-    Key key = Key::Escape;
+    Key key = Key::escape;
     POINTL position{};
 };
 
 // Typed or pasted text as bytes: the copy that Qt made of it is
 // overwritten before its memory goes back, for it may be a secret.
-std::string bytesOf(const QString &text);
+std::string bytes_of(const QString &text);
 
 class QtBackend::Impl {
   public:
@@ -48,7 +48,7 @@ class QtBackend::Impl {
         HWND focus = NULLHANDLE; // the control that the core knows has the focus
         POINTL position{};       // where the core holds the frame
         POINTL asked{};          // where the core put it: placement starts there
-        Placement placement = Placement::Reachable;
+        Placement placement = Placement::reachable;
         bool placing = true; // until the frame is moved once it shows
         bool titled = false; // it has a title bar
         QMargins decoration; // the window manager's frame, as last seen

@@ -45,12 +45,12 @@ void QtBackend::clipboardEmpty() {
 }
 
 void QtBackend::clipboardSetText(const std::string &text) {
-    impl_->offer.text = qt::fromBytes(text);
+    impl_->offer.text = qt::from_bytes(text);
     impl_->offer.changed = true;
 }
 
 void QtBackend::clipboardSetData(const std::string &format, const std::string &bytes) {
-    impl_->offer.data.emplace_back(qt::fromBytes(format),
+    impl_->offer.data.emplace_back(qt::from_bytes(format),
                                    QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     impl_->offer.changed = true;
 }
@@ -64,7 +64,7 @@ bool QtBackend::clipboardText(std::string &text) {
     if (data == nullptr || !data->hasFormat(QStringLiteral("text/plain"))) {
         return false;
     }
-    text = bytesOf(data->text());
+    text = bytes_of(data->text());
     return true;
 }
 

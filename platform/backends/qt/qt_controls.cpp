@@ -39,11 +39,11 @@ class CoreCheckBox final : public QCheckBox {
 };
 
 // Button and group box texts are plain: '&' would mark a mnemonic.
-QString plainMnemonicText(std::string_view text) {
-    return fromBytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+QString plain_mnemonic_text(std::string_view text) {
+    return from_bytes(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-Qt::Alignment labelAlignment(const ControlFacts &facts) {
+Qt::Alignment label_alignment(const ControlFacts &facts) {
     Qt::Alignment alignment = Qt::AlignLeft;
     switch (facts.horizontal) {
     case HorizontalAlignment::left:
@@ -68,22 +68,22 @@ Qt::Alignment labelAlignment(const ControlFacts &facts) {
 
 // The image of an icon resource that fits the control best: the largest
 // that fits in it, else the smallest.
-QPixmap iconPixmap(const ICONRESOURCE &icon, QSize room) {
+QPixmap icon_pixmap(const ICONRESOURCE &icon, QSize room) {
     const ICONIMAGE *best = nullptr;
     for (ULONG i = 0; i < icon.imageCount; ++i) {
         const ICONIMAGE &image = icon.images[i];
         const bool fits = image.width <= room.width() && image.height <= room.height();
-        const bool bestFits =
+        const bool best_fits =
             best != nullptr && best->width <= room.width() && best->height <= room.height();
-        if (best == nullptr || (fits && (!bestFits || image.width > best->width)) ||
-            (!fits && !bestFits && image.width < best->width)) {
+        if (best == nullptr || (fits && (!best_fits || image.width > best->width)) ||
+            (!fits && !best_fits && image.width < best->width)) {
             best = &image;
         }
     }
     return best != nullptr && best->xpm != nullptr ? QPixmap(best->xpm) : QPixmap();
 }
 
-QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
+QWidget *make_button(QWidget *frame, const ControlInfo &info) {
     QAbstractButton *button = nullptr;
     if (info.facts.kind == ControlKind::checkBox) {
         button = new CoreCheckBox(frame);
@@ -99,14 +99,14 @@ QWidget *makeButton(QWidget *frame, const ControlInfo &info) {
         push->setDefault(info.facts.defaultButton);
         button = push;
     }
-    button->setText(plainMnemonicText(info.text));
+    button->setText(plain_mnemonic_text(info.text));
     return button;
 }
 
 // A margin is a frame around the field, outside the text rectangle that
 // the template gives: the text keeps that rectangle and the field
 // grows by the frame on every side.
-QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
+QRect entry_geometry(const QWidget &field, QRect text, bool margin) {
     if (!margin) {
         return text;
     }
@@ -115,31 +115,31 @@ QRect entryGeometry(const QWidget &field, QRect text, bool margin) {
     return text.adjusted(-across, -missing / 2, across, missing - missing / 2);
 }
 
-template <typename Field> Field *makeField(QWidget *frame, const ControlInfo &info, QRect text) {
+template <typename Field> Field *make_field(QWidget *frame, const ControlInfo &info, QRect text) {
     auto *field = new Field(frame);
-    setEntryLimit(field, info.textLimit);
+    set_entry_limit(field, info.textLimit);
     field->setFrame(info.facts.margin);
     field->setReadOnly(info.facts.readOnly);
-    field->setGeometry(entryGeometry(*field, text, info.facts.margin));
+    field->setGeometry(entry_geometry(*field, text, info.facts.margin));
     return field;
 }
 
-QWidget *makeEntryField(QWidget *frame, const ControlInfo &info, QRect text) {
+QWidget *make_entry_field(QWidget *frame, const ControlInfo &info, QRect text) {
     if (info.facts.secret) {
-        auto *field = makeField<SecretField>(frame, info, text);
+        auto *field = make_field<SecretField>(frame, info, text);
         field->setText(info.text);
         return field;
     }
-    auto *field = makeField<QLineEdit>(frame, info, text);
+    auto *field = make_field<QLineEdit>(frame, info, text);
     field->setDragEnabled(false);
-    field->setText(fromBytes(info.text));
+    field->setText(from_bytes(info.text));
     return field;
 }
 
 // A label shows its whole text: where the desktop's font is wider than the
 // one the template was made for, it grows past its rectangle on the side
 // that its alignment leaves open.
-QRect labelGeometry(const QLabel &label, QRect rect, HorizontalAlignment alignment) {
+QRect label_geometry(const QLabel &label, QRect rect, HorizontalAlignment alignment) {
     const int missing = label.sizeHint().width() - rect.width();
     if (missing <= 0) {
         return rect;
@@ -155,18 +155,18 @@ QRect labelGeometry(const QLabel &label, QRect rect, HorizontalAlignment alignme
     return rect.adjusted(0, 0, missing, 0);
 }
 
-QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
+QWidget *make_static(QWidget *frame, const ControlInfo &info, QRect rect) {
     switch (info.facts.kind) {
     case ControlKind::staticText: {
         auto *label = new QLabel(frame);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(labelAlignment(info.facts));
-        label->setText(fromBytes(info.text));
-        label->setGeometry(labelGeometry(*label, rect, info.facts.horizontal));
+        label->setAlignment(label_alignment(info.facts));
+        label->setText(from_bytes(info.text));
+        label->setGeometry(label_geometry(*label, rect, info.facts.horizontal));
         return label;
     }
     case ControlKind::groupBox: {
-        auto *box = new QGroupBox(plainMnemonicText(info.text), frame);
+        auto *box = new QGroupBox(plain_mnemonic_text(info.text), frame);
         box->setFocusPolicy(Qt::NoFocus);
         return box;
     }
@@ -174,7 +174,7 @@ QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
         auto *label = new QLabel(frame);
         label->setAlignment(Qt::AlignCenter);
         if (info.icon != nullptr) {
-            label->setPixmap(iconPixmap(*info.icon, rect.size()));
+            label->setPixmap(icon_pixmap(*info.icon, rect.size()));
         }
         return label;
     }
@@ -185,26 +185,26 @@ QWidget *makeStatic(QWidget *frame, const ControlInfo &info, QRect rect) {
 
 } // namespace
 
-QRect childGeometry(const Rect &rect, int clientHeight) {
-    return QRect(rect.x, clientHeight - rect.y - rect.cy, rect.cx, rect.cy);
+QRect child_geometry(const Rect &rect, int client_height) {
+    return QRect(rect.x, client_height - rect.y - rect.cy, rect.cx, rect.cy);
 }
 
-POINTL lowerLeftOf(const QRect &frameGeometry, const QRect &desktop) {
-    return POINTL{frameGeometry.x() - desktop.x(),
-                  desktop.y() + desktop.height() - (frameGeometry.y() + frameGeometry.height())};
+POINTL lower_left_of(const QRect &frame_geometry, const QRect &desktop) {
+    return POINTL{frame_geometry.x() - desktop.x(),
+                  desktop.y() + desktop.height() - (frame_geometry.y() + frame_geometry.height())};
 }
 
-QPoint topLeftFor(LONG x, LONG y, int frameHeight, const QRect &desktop) {
+QPoint top_left_for(LONG x, LONG y, int frame_height, const QRect &desktop) {
     // A position from a profile may be any 32-bit number; Qt adds sizes to
     // its coordinates, so they are kept within the largest widget size.
     const auto coordinate = [](std::int64_t value) {
         return static_cast<int>(std::clamp<std::int64_t>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     };
     return QPoint(coordinate(std::int64_t{desktop.x()} + x),
-                  coordinate(std::int64_t{desktop.y()} + desktop.height() - y - frameHeight));
+                  coordinate(std::int64_t{desktop.y()} + desktop.height() - y - frame_height));
 }
 
-FontMetrics dialogMetrics() {
+FontMetrics dialog_metrics() {
     const QFontMetrics font(QApplication::font());
     const int letters = font.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
@@ -218,7 +218,7 @@ FontMetrics dialogMetrics() {
     return metrics;
 }
 
-void setEntryLimit(QWidget *field, ULONG limit) {
+void set_entry_limit(QWidget *field, ULONG limit) {
     if (auto *secret = qobject_cast<SecretField *>(field)) {
         secret->setLimit(limit);
     } else if (auto *line = qobject_cast<QLineEdit *>(field)) {
@@ -227,30 +227,30 @@ void setEntryLimit(QWidget *field, ULONG limit) {
     }
 }
 
-QString fromBytes(std::string_view text) {
+QString from_bytes(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString titleText(std::string_view title) {
-    return fromBytes(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+QString title_text(std::string_view title) {
+    return from_bytes(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
 
-QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
-    const QRect rect = childGeometry(info.rect, frame->height());
+QWidget *make_control(QWidget *frame, const ControlInfo &info) {
+    const QRect rect = child_geometry(info.rect, frame->height());
     QWidget *control = nullptr;
     switch (info.facts.kind) {
     case ControlKind::pushButton:
     case ControlKind::checkBox:
     case ControlKind::radioButton:
-        control = makeButton(frame, info);
+        control = make_button(frame, info);
         break;
     case ControlKind::entryField:
-        control = makeEntryField(frame, info, rect);
+        control = make_entry_field(frame, info, rect);
         break;
     case ControlKind::staticText:
     case ControlKind::groupBox:
     case ControlKind::icon:
-        control = makeStatic(frame, info, rect);
+        control = make_static(frame, info, rect);
         break;
     case ControlKind::other:
         break;
@@ -277,22 +277,22 @@ QWidget *makeControl(QWidget *frame, const ControlInfo &info) {
     return control;
 }
 
-void setControlText(QWidget *control, std::string_view text) {
+void set_control_text(QWidget *control, std::string_view text) {
     if (auto *secret = qobject_cast<SecretField *>(control)) {
         secret->setText(text);
     } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
-        const QString next = fromBytes(text);
+        const QString next = from_bytes(text);
         // Setting the same text again would move the cursor to the end.
         if (field->text() != next) {
             field->setText(next);
         }
     } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-        button->setText(plainMnemonicText(text));
+        button->setText(plain_mnemonic_text(text));
     } else if (auto *box = qobject_cast<QGroupBox *>(control)) {
-        box->setTitle(plainMnemonicText(text));
+        box->setTitle(plain_mnemonic_text(text));
     } else if (auto *label = qobject_cast<QLabel *>(control);
                label != nullptr && label->pixmap().isNull()) {
-        label->setText(fromBytes(text));
+        label->setText(from_bytes(text));
     }
 }
 

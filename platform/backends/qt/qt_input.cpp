@@ -20,13 +20,13 @@
 namespace platform {
 namespace {
 
-std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
+std::optional<Key> dialog_key(const QKeyEvent &event, const QObject *watched) {
     switch (event.key()) {
     case Qt::Key_Escape:
-        return Key::Escape;
+        return Key::escape;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return Key::Enter;
+        return Key::enter;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // Qt leaves Ctrl+Tab and Alt+Tab to the widgets and the desktop.
@@ -34,8 +34,8 @@ std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
             return std::nullopt;
         }
         return event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0
-                   ? Key::BackTab
-                   : Key::Tab;
+                   ? Key::backTab
+                   : Key::tab;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -45,10 +45,10 @@ std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
         if (qobject_cast<const QAbstractButton *>(watched) == nullptr) {
             return std::nullopt;
         }
-        return event.key() == Qt::Key_Up     ? Key::Up
-               : event.key() == Qt::Key_Down ? Key::Down
-               : event.key() == Qt::Key_Left ? Key::Left
-                                             : Key::Right;
+        return event.key() == Qt::Key_Up     ? Key::up
+               : event.key() == Qt::Key_Down ? Key::down
+               : event.key() == Qt::Key_Left ? Key::left
+                                             : Key::right;
     default:
         return std::nullopt;
     }
@@ -56,7 +56,7 @@ std::optional<Key> dialogKey(const QKeyEvent &event, const QObject *watched) {
 
 } // namespace
 
-std::string bytesOf(const QString &text) {
+std::string bytes_of(const QString &text) {
     QByteArray utf8 = text.toUtf8();
     std::string bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     base::secure_wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
@@ -74,7 +74,7 @@ void QtBackend::Impl::listen() {
                          if (mode == QClipboard::Clipboard && offerPublished &&
                              !QGuiApplication::clipboard()->ownsClipboard()) {
                              offerPublished = false;
-                             queue(Input{Input::Kind::ClipboardLost, NULLHANDLE});
+                             queue(Input{Input::Kind::clipboardLost, NULLHANDLE});
                          }
                      });
 }
@@ -86,16 +86,16 @@ void QtBackend::Impl::hear(HWND window, QWidget *widget) {
     handles[widget] = window;
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         QObject::connect(button, &QAbstractButton::clicked, events.get(), [this, window] {
-            queue(Input{Input::Kind::Click, window});
+            queue(Input{Input::Kind::click, window});
         });
     } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
         QObject::connect(field, &QLineEdit::textEdited, events.get(),
                          [this, window](const QString &text) {
-                             queue(Input{Input::Kind::Text, window, bytesOf(text)});
+                             queue(Input{Input::Kind::text, window, bytes_of(text)});
                          });
     } else if (auto *secret = qobject_cast<qt::SecretField *>(widget)) {
         QObject::connect(secret, &qt::SecretField::edited, events.get(), [this, window] {
-            queue(Input{Input::Kind::SecretText, window});
+            queue(Input{Input::Kind::secretText, window});
         });
     }
 }
@@ -104,12 +104,12 @@ bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto &press = *static_cast<QKeyEvent *>(event);
-        const std::optional<Key> key = dialogKey(press, watched);
+        const std::optional<Key> key = dialog_key(press, watched);
         const HWND frame = frameOf(watched);
         if (!key || frame == NULLHANDLE) {
             return false;
         }
-        queue(Input{Input::Kind::Key, frame, {}, *key, {}});
+        queue(Input{Input::Kind::key, frame, {}, *key, {}});
         return true;
     }
     case QEvent::Close: {
@@ -119,7 +119,7 @@ bool QtBackend::Impl::filter(QObject *watched, QEvent *event) {
         }
         // The core decides; the window stays until it is destroyed.
         static_cast<QCloseEvent *>(event)->ignore();
-        queue(Input{Input::Kind::Close, handle->second});
+        queue(Input{Input::Kind::close, handle->second});
         return true;
     }
     case QEvent::Move:
@@ -150,7 +150,7 @@ void QtBackend::Impl::focusMoved(QWidget *now) {
     const auto frame = frames.find(control->second.frame);
     if (frame != frames.end() && frame->second.focus != handle->second) {
         frame->second.focus = handle->second;
-        queue(Input{Input::Kind::Focus, handle->second});
+        queue(Input{Input::Kind::focus, handle->second});
     }
 }
 
@@ -168,10 +168,10 @@ HWND QtBackend::Impl::frameOf(const QObject *object) const {
 bool QtBackend::waitForInput(InputSink &sink) {
     Impl &d = *impl_;
     while (d.pending.empty()) {
-        const bool anyShown = std::any_of(d.frames.begin(), d.frames.end(), [](const auto &f) {
+        const bool any_shown = std::any_of(d.frames.begin(), d.frames.end(), [](const auto &f) {
             return f.second.widget != nullptr && f.second.widget->isVisible();
         });
-        if (!d.isOpen || (!anyShown && !d.offerPublished)) {
+        if (!d.isOpen || (!any_shown && !d.offerPublished)) {
             return false; // nothing on screen or on the clipboard: no input can come
         }
         // Qt runs deferred deletions only in its own event loop.
@@ -182,33 +182,33 @@ bool QtBackend::waitForInput(InputSink &sink) {
     inputs.swap(d.pending);
     for (Input &input : inputs) {
         switch (input.kind) {
-        case Input::Kind::Click:
+        case Input::Kind::click:
             sink.clicked(input.window);
             break;
-        case Input::Kind::Text:
+        case Input::Kind::text:
             sink.textEdited(input.window, input.text);
             base::secure_wipe(input.text.data(), input.text.size());
             break;
-        case Input::Kind::SecretText:
+        case Input::Kind::secretText:
             // The text as it is now: later edits of the same wait only
             // repeat it, and the core's messages run after them all.
             if (const auto *field = qobject_cast<qt::SecretField *>(d.widget(input.window))) {
                 sink.textEdited(input.window, field->text());
             }
             break;
-        case Input::Kind::Key:
+        case Input::Kind::key:
             sink.keyPressed(input.window, input.key);
             break;
-        case Input::Kind::Close:
+        case Input::Kind::close:
             sink.closeRequested(input.window);
             break;
-        case Input::Kind::Move:
+        case Input::Kind::move:
             sink.frameMoved(input.window, input.position.x, input.position.y);
             break;
-        case Input::Kind::Focus:
+        case Input::Kind::focus:
             sink.focusChanged(input.window);
             break;
-        case Input::Kind::ClipboardLost:
+        case Input::Kind::clipboardLost:
             sink.clipboardLost();
             break;
         }

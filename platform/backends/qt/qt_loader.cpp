@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // The folder of the running program.
-std::string programFolder() {
+std::string program_folder() {
     std::string path(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
@@ -26,7 +26,7 @@ std::string programFolder() {
 }
 
 Backend *load() {
-    const std::string folder = programFolder();
+    const std::string folder = program_folder();
     if (folder.empty()) {
         std::fprintf(stderr, "%s: cannot find the program's folder\n",
                      program_invocation_short_name);
@@ -62,7 +62,7 @@ Backend *load() {
 
 } // namespace
 
-Backend *defaultBackend() {
+Backend *default_backend() {
     static Backend *const backend = load();
     return backend;
 }

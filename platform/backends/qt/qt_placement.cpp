@@ -17,7 +17,7 @@
 namespace platform {
 namespace {
 
-QMargins marginsOf(const QWidget &frame) {
+QMargins margins_of(const QWidget &frame) {
     const QRect outer = frame.frameGeometry();
     const QRect inner = frame.geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
@@ -25,7 +25,7 @@ QMargins marginsOf(const QWidget &frame) {
 }
 
 // Wayland compositors place the windows and never tell a client where.
-bool desktopPlacesWindows() {
+bool desktop_places_windows() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
@@ -33,7 +33,7 @@ bool desktopPlacesWindows() {
 // this moment. On X11 the server is asked: a window manager may move a
 // window without telling it (Qt's own idea comes from the last
 // ConfigureNotify), and its answer is in device pixels.
-QPoint clientOrigin(const QWidget &frame) {
+QPoint client_origin(const QWidget &frame) {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
         return frame.mapToGlobal(QPoint(0, 0));
@@ -58,8 +58,8 @@ QPoint clientOrigin(const QWidget &frame) {
     for (const QScreen *screen : QGuiApplication::screens()) {
         const QRect logical = screen->geometry();
         const qreal ratio = screen->devicePixelRatio();
-        const QRect inDevice(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
-        if (inDevice.contains(device)) {
+        const QRect in_device(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
+        if (in_device.contains(device)) {
             return logical.topLeft() + (QPointF(device - logical.topLeft()) / ratio).toPoint();
         }
     }
@@ -80,20 +80,20 @@ void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
     if (widget == nullptr || !widget->isVisible()) {
         return;
     }
-    const QMargins decoration = marginsOf(*widget);
+    const QMargins decoration = margins_of(*widget);
     if (decoration != frame.decoration) {
         frame.decoration = decoration;
         fit(handle, frame);
         return;
     }
-    if (desktopPlacesWindows()) {
+    if (desktop_places_windows()) {
         return; // the position Qt shows is not the window's
     }
-    const POINTL now = qt::lowerLeftOf(widget->frameGeometry(), desktop());
+    const POINTL now = qt::lower_left_of(widget->frameGeometry(), desktop());
     if (now.x != frame.position.x || now.y != frame.position.y) {
         frame.position = now;
         frame.placing = false;
-        queue(Input{Input::Kind::Move, handle, {}, Key::Escape, now});
+        queue(Input{Input::Kind::move, handle, {}, Key::escape, now});
     }
 }
 
@@ -101,15 +101,15 @@ void QtBackend::Impl::trackFrame(HWND handle, Frame &frame) {
 // says, telling the core when that is not where the core holds it.
 void QtBackend::Impl::fit(HWND handle, Frame &frame) {
     QWidget *widget = frame.widget;
-    if (frame.placing && !desktopPlacesWindows()) {
+    if (frame.placing && !desktop_places_windows()) {
         const QMargins around = decorationOf(frame);
         const Rect outer{frame.asked.x, frame.asked.y,
                          widget->width() + around.left() + around.right(),
                          widget->height() + around.top() + around.bottom()};
-        const POINTL at = placeOnScreens(outer, around.top(), screens(), frame.placement);
+        const POINTL at = place_on_screens(outer, around.top(), screens(), frame.placement);
         if (at.x != frame.position.x || at.y != frame.position.y) {
             frame.position = at;
-            queue(Input{Input::Kind::Move, handle, {}, Key::Escape, at});
+            queue(Input{Input::Kind::move, handle, {}, Key::escape, at});
         }
     }
     place(frame);
@@ -117,8 +117,8 @@ void QtBackend::Impl::fit(HWND handle, Frame &frame) {
 
 void QtBackend::Impl::place(Frame &frame) {
     QWidget *widget = frame.widget;
-    widget->move(qt::topLeftFor(frame.position.x, frame.position.y,
-                                widget->frameGeometry().height(), desktop()));
+    widget->move(qt::top_left_for(frame.position.x, frame.position.y,
+                                  widget->frameGeometry().height(), desktop()));
 }
 
 // The window manager's frame around a frame. Until it has framed the
@@ -144,7 +144,7 @@ std::vector<Rect> QtBackend::Impl::screens() const {
     std::vector<Rect> areas;
     for (const QScreen *screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        const POINTL corner = qt::lowerLeftOf(area, all);
+        const POINTL corner = qt::lower_left_of(area, all);
         areas.push_back(Rect{corner.x, corner.y, area.width(), area.height()});
     }
     return areas;
@@ -181,13 +181,13 @@ std::optional<POINTL> QtBackend::framePosition(HWND frame) const {
         return std::nullopt;
     }
     const QWidget &widget = *found->second.widget;
-    if (desktopPlacesWindows() || !widget.isVisible()) {
+    if (desktop_places_windows() || !widget.isVisible()) {
         return found->second.position;
     }
-    const QMargins around = marginsOf(widget);
-    const QRect outer(clientOrigin(widget) - QPoint(around.left(), around.top()),
+    const QMargins around = margins_of(widget);
+    const QRect outer(client_origin(widget) - QPoint(around.left(), around.top()),
                       widget.frameGeometry().size());
-    return qt::lowerLeftOf(outer, impl_->desktop());
+    return qt::lower_left_of(outer, impl_->desktop());
 }
 
 } // namespace platform

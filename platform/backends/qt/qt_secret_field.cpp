@@ -55,7 +55,7 @@ Utf8Character encode(char32_t code) {
 // (or NUL, which no field text holds), while visit gives true. A lone
 // surrogate is no character and is skipped. Nothing of text is copied but
 // the one character on the stack, which is wiped.
-template <typename Visit> void forEachCharacter(QStringView text, Visit visit) {
+template <typename Visit> void for_each_character(QStringView text, Visit visit) {
     for (qsizetype at = 0; at < text.size(); ++at) {
         char32_t code = text[at].unicode();
         if (code == u'\r' || code == u'\n' || code == 0) {
@@ -80,7 +80,7 @@ template <typename Visit> void forEachCharacter(QStringView text, Visit visit) {
 // printable, a format character (joiners, direction marks) or private
 // use, but nothing typed with Ctrl alone (AltGr, which is Ctrl+Alt on
 // some keyboards, still types).
-bool isTyping(const QKeyEvent &event) {
+bool is_typing(const QKeyEvent &event) {
     const QString &text = event.text();
     if (text.isEmpty()) {
         return false;
@@ -103,23 +103,23 @@ bool isTyping(const QKeyEvent &event) {
 } // namespace
 
 enum class SecretField::Action {
-    None,   // not the field's: the key goes on to the dialog
-    Refuse, // copy, cut, undo and redo: taken, and nothing happens
-    Left,
-    Right,
-    Start,
-    End,
-    SelectLeft,
-    SelectRight,
-    SelectToStart,
-    SelectToEnd,
-    SelectAll,
-    Backspace,
-    Delete,
-    DeleteToStart,
-    DeleteToEnd,
-    Paste,
-    Type,
+    none,   // not the field's: the key goes on to the dialog
+    refuse, // copy, cut, undo and redo: taken, and nothing happens
+    left,
+    right,
+    start,
+    end,
+    selectLeft,
+    selectRight,
+    selectToStart,
+    selectToEnd,
+    selectAll,
+    backspace,
+    deleteForward,
+    deleteToStart,
+    deleteToEnd,
+    paste,
+    type,
 };
 
 SecretField::SecretField(QWidget *parent) : QWidget(parent) {
@@ -149,8 +149,8 @@ void SecretField::setFrame(bool frame) {
     update();
 }
 
-void SecretField::setReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
+void SecretField::setReadOnly(bool read_only) {
+    readOnly_ = read_only;
     update();
 }
 
@@ -163,63 +163,63 @@ SecretField::Action SecretField::actionFor(const QKeyEvent &event) {
     };
     // Shift+Delete is cut and Shift+Insert paste: they come first.
     if (is({Key::Copy, Key::Cut, Key::Undo, Key::Redo})) {
-        return Action::Refuse;
+        return Action::refuse;
     }
     if (is({Key::Paste})) {
-        return Action::Paste;
+        return Action::paste;
     }
     if (is({Key::SelectAll})) {
-        return Action::SelectAll;
+        return Action::selectAll;
     }
     // A password shows no words: the word keys go to the ends.
     if (is({Key::MoveToPreviousChar})) {
-        return Action::Left;
+        return Action::left;
     }
     if (is({Key::MoveToNextChar})) {
-        return Action::Right;
+        return Action::right;
     }
     if (is({Key::MoveToStartOfLine, Key::MoveToStartOfBlock, Key::MoveToStartOfDocument,
             Key::MoveToPreviousWord})) {
-        return Action::Start;
+        return Action::start;
     }
     if (is({Key::MoveToEndOfLine, Key::MoveToEndOfBlock, Key::MoveToEndOfDocument,
             Key::MoveToNextWord})) {
-        return Action::End;
+        return Action::end;
     }
     if (is({Key::SelectPreviousChar})) {
-        return Action::SelectLeft;
+        return Action::selectLeft;
     }
     if (is({Key::SelectNextChar})) {
-        return Action::SelectRight;
+        return Action::selectRight;
     }
     if (is({Key::SelectStartOfLine, Key::SelectStartOfBlock, Key::SelectStartOfDocument,
             Key::SelectPreviousWord})) {
-        return Action::SelectToStart;
+        return Action::selectToStart;
     }
     if (is({Key::SelectEndOfLine, Key::SelectEndOfBlock, Key::SelectEndOfDocument,
             Key::SelectNextWord})) {
-        return Action::SelectToEnd;
+        return Action::selectToEnd;
     }
     if (is({Key::DeleteStartOfWord})) {
-        return Action::DeleteToStart;
+        return Action::deleteToStart;
     }
     if (is({Key::DeleteEndOfWord})) {
-        return Action::DeleteToEnd;
+        return Action::deleteToEnd;
     }
     if (is({Key::Delete})) {
-        return Action::Delete;
+        return Action::deleteForward;
     }
     if (is({Key::Backspace}) || (event.key() == Qt::Key_Backspace &&
                                  (event.modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier)) {
-        return Action::Backspace;
+        return Action::backspace;
     }
-    return isTyping(event) ? Action::Type : Action::None;
+    return is_typing(event) ? Action::type : Action::none;
 }
 
 bool SecretField::event(QEvent *event) {
     // A shortcut of the window must not take the field's own keys.
     if (event->type() == QEvent::ShortcutOverride &&
-        actionFor(*static_cast<QKeyEvent *>(event)) != Action::None) {
+        actionFor(*static_cast<QKeyEvent *>(event)) != Action::none) {
         event->accept();
         return true;
     }
@@ -230,69 +230,69 @@ void SecretField::keyPressEvent(QKeyEvent *event) {
     const std::size_t size = text_.size();
     const bool selected = caret_ != anchor_;
     switch (actionFor(*event)) {
-    case Action::None:
+    case Action::none:
         event->ignore();
         return;
-    case Action::Refuse:
+    case Action::refuse:
         break;
-    case Action::Left:
+    case Action::left:
         moveCaret(selected     ? selectionStart()
                   : caret_ > 0 ? base::utf8_previous(text(), caret_)
                                : 0,
                   false);
         break;
-    case Action::Right:
+    case Action::right:
         moveCaret(selected        ? selectionEnd()
                   : caret_ < size ? base::utf8_next(text(), caret_)
                                   : size,
                   false);
         break;
-    case Action::Start:
+    case Action::start:
         moveCaret(0, false);
         break;
-    case Action::End:
+    case Action::end:
         moveCaret(size, false);
         break;
-    case Action::SelectLeft:
+    case Action::selectLeft:
         moveCaret(caret_ > 0 ? base::utf8_previous(text(), caret_) : 0, true);
         break;
-    case Action::SelectRight:
+    case Action::selectRight:
         moveCaret(caret_ < size ? base::utf8_next(text(), caret_) : size, true);
         break;
-    case Action::SelectToStart:
+    case Action::selectToStart:
         moveCaret(0, true);
         break;
-    case Action::SelectToEnd:
+    case Action::selectToEnd:
         moveCaret(size, true);
         break;
-    case Action::SelectAll:
+    case Action::selectAll:
         anchor_ = 0;
         moveCaret(size, true);
         break;
-    case Action::Backspace:
+    case Action::backspace:
         if (selected) {
             erase(selectionStart(), selectionEnd());
         } else if (caret_ > 0) {
             erase(base::utf8_previous(text(), caret_), caret_);
         }
         break;
-    case Action::Delete:
+    case Action::deleteForward:
         if (selected) {
             erase(selectionStart(), selectionEnd());
         } else if (caret_ < size) {
             erase(caret_, base::utf8_next(text(), caret_));
         }
         break;
-    case Action::DeleteToStart:
+    case Action::deleteToStart:
         erase(0, selected ? selectionEnd() : caret_);
         break;
-    case Action::DeleteToEnd:
+    case Action::deleteToEnd:
         erase(selected ? selectionStart() : caret_, size);
         break;
-    case Action::Paste:
+    case Action::paste:
         paste(QClipboard::Clipboard);
         break;
-    case Action::Type:
+    case Action::type:
         insert(event->text(), true);
         break;
     }
@@ -327,7 +327,7 @@ void SecretField::insert(QStringView typed, bool whole) {
     const std::size_t room = limit_ > kept ? limit_ - kept : 0;
     std::size_t total = 0;
     std::size_t fitting = 0;
-    forEachCharacter(typed, [&](std::string_view character) {
+    for_each_character(typed, [&](std::string_view character) {
         total += character.size();
         if (total <= room) {
             fitting = total;
@@ -340,7 +340,7 @@ void SecretField::insert(QStringView typed, bool whole) {
     }
     text_.erase(from, to - from);
     std::size_t at = from;
-    forEachCharacter(typed, [&](std::string_view character) {
+    for_each_character(typed, [&](std::string_view character) {
         if (at - from + character.size() > fitting) {
             return false;
         }
@@ -551,21 +551,21 @@ void SecretField::paintEvent(QPaintEvent *) {
     const QRect line = lineRect(option);
     const QFontMetrics metrics = fontMetrics();
     const QString placeholders(static_cast<qsizetype>(base::utf8_count(text())), placeholder());
-    const auto xOf = [&](std::size_t offset) {
+    const auto x_of = [&](std::size_t offset) {
         return metrics.horizontalAdvance(
             placeholders, static_cast<int>(base::utf8_count(text().substr(0, offset))));
     };
 
     // Scroll as a line edit does: the caret stays in view, and a text
     // that fits shows from its start.
-    const int caretX = xOf(caret_);
+    const int caret_x = x_of(caret_);
     const int used = metrics.horizontalAdvance(placeholders) + 1;
     if (used <= line.width()) {
         scroll_ = 0;
-    } else if (caretX - scroll_ >= line.width()) {
-        scroll_ = caretX - line.width() + 1;
-    } else if (caretX - scroll_ < 0) {
-        scroll_ = caretX;
+    } else if (caret_x - scroll_ >= line.width()) {
+        scroll_ = caret_x - line.width() + 1;
+    } else if (caret_x - scroll_ < 0) {
+        scroll_ = caret_x;
     } else if (used - scroll_ < line.width()) {
         scroll_ = used - line.width() + 1;
     }
@@ -579,8 +579,8 @@ void SecretField::paintEvent(QPaintEvent *) {
     painter.setPen(colours.color(group, QPalette::Text));
     painter.drawText(left, baseline, placeholders);
     if (caret_ != anchor_) {
-        const QRect selected(left + xOf(selectionStart()), line.top(),
-                             xOf(selectionEnd()) - xOf(selectionStart()), line.height());
+        const QRect selected(left + x_of(selectionStart()), line.top(),
+                             x_of(selectionEnd()) - x_of(selectionStart()), line.height());
         painter.fillRect(selected, colours.brush(group, QPalette::Highlight));
         painter.save();
         painter.setClipRect(selected, Qt::IntersectClip);
@@ -588,11 +588,11 @@ void SecretField::paintEvent(QPaintEvent *) {
         painter.drawText(left, baseline, placeholders);
         painter.restore();
     }
-    const bool caretWithSelection =
+    const bool caret_with_selection =
         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &option, this) != 0;
-    if (caretShown_ && !readOnly_ && (caret_ == anchor_ || caretWithSelection)) {
+    if (caretShown_ && !readOnly_ && (caret_ == anchor_ || caret_with_selection)) {
         const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
-        painter.fillRect(QRect(left + caretX, line.top(), std::max(width, 1), line.height()),
+        painter.fillRect(QRect(left + caret_x, line.top(), std::max(width, 1), line.height()),
                          colours.brush(group, QPalette::Text));
     }
 }

@@ -46,7 +46,7 @@ class SecretField final : public QWidget {
     // edits keep to it: the window system cuts the text itself.
     void setLimit(std::size_t bytes);
     void setFrame(bool frame);
-    void setReadOnly(bool readOnly);
+    void setReadOnly(bool read_only);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

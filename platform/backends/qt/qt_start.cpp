@@ -16,14 +16,14 @@
 namespace platform::qt {
 namespace {
 
-bool isSet(const char *name) {
+bool is_set(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
 // A socket at $XDG_RUNTIME_DIR/wayland-0, where libwayland's clients look
 // when WAYLAND_DISPLAY is unset.
-bool defaultWaylandSocket() {
+bool default_wayland_socket() {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || runtime[0] != '/') {
         return false;
@@ -33,19 +33,19 @@ bool defaultWaylandSocket() {
     return stat(path.c_str(), &node) == 0 && S_ISSOCK(node.st_mode);
 }
 
-bool waylandReachable() {
-    return isSet("WAYLAND_DISPLAY") || defaultWaylandSocket();
+bool wayland_reachable() {
+    return is_set("WAYLAND_DISPLAY") || default_wayland_socket();
 }
 
 // Qt keeps argc and argv for the life of the application object, and may
 // write into them: it gets a copy of the program's name and nothing else.
-constexpr std::array<char, sizeof programName> nameCopy() {
+constexpr std::array<char, sizeof programName> name_copy() {
     std::array<char, sizeof programName> copy{};
     std::copy_n(programName, sizeof programName, copy.begin());
     return copy;
 }
 int argumentCount = 1;
-std::array<char, sizeof programName> argument0 = nameCopy();
+std::array<char, sizeof programName> argument0 = name_copy();
 char platformOption[] = "-platform";
 char waylandPlatform[] = "wayland";
 char *arguments[] = {argument0.data(), nullptr, nullptr, nullptr};
@@ -63,7 +63,7 @@ struct HeldMessage {
 
 std::vector<HeldMessage> heldMessages;
 
-void startupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+void startup_handler(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (type == QtFatalMsg) {
         // Qt is about to abort: no platform plugin could reach a display.
         std::fprintf(stderr, "%s: cannot open the display\n", programName);
@@ -76,11 +76,11 @@ void startupHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
-bool displayConfigured() {
+bool display_configured() {
     const char *named = std::getenv("QT_QPA_PLATFORM");
     const std::string_view platforms = named != nullptr ? named : "";
     if (platforms.empty()) {
-        return isSet("DISPLAY") || waylandReachable();
+        return is_set("DISPLAY") || wayland_reachable();
     }
     // A list such as "wayland;xcb" is tried in order; options follow a ':'.
     std::size_t start = 0;
@@ -89,11 +89,11 @@ bool displayConfigured() {
         const std::string_view entry = platforms.substr(start, end - start);
         const std::string_view name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
-            if (isSet("DISPLAY")) {
+            if (is_set("DISPLAY")) {
                 return true;
             }
         } else if (name.starts_with("wayland")) {
-            if (waylandReachable()) {
+            if (wayland_reachable()) {
                 return true;
             }
         } else if (!name.empty()) {
@@ -104,21 +104,21 @@ bool displayConfigured() {
     return false;
 }
 
-bool onDefaultWaylandSocket() {
-    return !isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") &&
-           defaultWaylandSocket();
+bool on_default_wayland_socket() {
+    return !is_set("QT_QPA_PLATFORM") && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") &&
+           default_wayland_socket();
 }
 
-std::unique_ptr<QApplication> startApplication() {
+std::unique_ptr<QApplication> start_application() {
     // Qt takes its own options out of the list: it is laid out anew.
-    const bool wayland = onDefaultWaylandSocket();
+    const bool wayland = on_default_wayland_socket();
     argumentCount = wayland ? 3 : 1;
     arguments[0] = argument0.data();
     arguments[1] = wayland ? platformOption : nullptr;
     arguments[2] = wayland ? waylandPlatform : nullptr;
     arguments[3] = nullptr;
     heldMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(startupHandler);
+    const QtMessageHandler previous = qInstallMessageHandler(startup_handler);
     auto application = std::make_unique<QApplication>(argumentCount, arguments);
     qInstallMessageHandler(previous);
     for (const HeldMessage &message : heldMessages) {

@@ -46,7 +46,7 @@ void QtBackend::Impl::forget(HWND window) {
 
 FontMetrics QtBackend::fontMetrics() const {
     // Measured anew for each dialog: the style or the font may have changed.
-    return impl_->isOpen ? qt::dialogMetrics() : FontMetrics{0, 0};
+    return impl_->isOpen ? qt::dialog_metrics() : FontMetrics{0, 0};
 }
 
 void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
@@ -70,7 +70,7 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     // A frame keeps its template's size, so there is nothing to maximise.
 
     auto *widget = new QWidget(nullptr, flags);
-    widget->setWindowTitle(qt::titleText(info.title != nullptr ? info.title : ""));
+    widget->setWindowTitle(qt::title_text(info.title != nullptr ? info.title : ""));
     // Controls are placed in pixels: the frame keeps the template's size.
     widget->setFixedSize(info.rect.cx, info.rect.cy);
     if (facts.modal || facts.systemModal) {
@@ -100,7 +100,7 @@ void QtBackend::createControl(HWND control, const ControlInfo &info) {
         d.controls.count(control) != 0) {
         return;
     }
-    QWidget *widget = qt::makeControl(frame->second.widget, info);
+    QWidget *widget = qt::make_control(frame->second.widget, info);
     d.controls[control] = Impl::Control{info.frame, widget};
     d.hear(control, widget);
 }
@@ -131,10 +131,10 @@ void QtBackend::setWindowText(HWND window, std::string_view text) {
     Impl &d = *impl_;
     if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
         if (frame->second.widget != nullptr) {
-            frame->second.widget->setWindowTitle(qt::titleText(text));
+            frame->second.widget->setWindowTitle(qt::title_text(text));
         }
     } else if (QWidget *control = impl_->widget(window)) {
-        qt::setControlText(control, text);
+        qt::set_control_text(control, text);
     }
 }
 
@@ -145,7 +145,7 @@ void QtBackend::setCheckState(HWND control, int state) {
 }
 
 void QtBackend::setTextLimit(HWND control, ULONG limit) {
-    qt::setEntryLimit(impl_->widget(control), limit);
+    qt::set_entry_limit(impl_->widget(control), limit);
 }
 
 void QtBackend::setFocus(HWND control, FocusReason reason) {
@@ -159,7 +159,7 @@ void QtBackend::setFocus(HWND control, FocusReason reason) {
         frame->second.focus = control;
     }
     QWidget *widget = target->second.widget;
-    if (reason == FocusReason::Other) {
+    if (reason == FocusReason::other) {
         widget->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -167,7 +167,7 @@ void QtBackend::setFocus(HWND control, FocusReason reason) {
     // from now on. A control that has the focus already is drawn again.
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     widget->update();
-    widget->setFocus(reason == FocusReason::KeyboardForward ? Qt::TabFocusReason
+    widget->setFocus(reason == FocusReason::keyboardForward ? Qt::TabFocusReason
                                                             : Qt::BacktabFocusReason);
 }
 

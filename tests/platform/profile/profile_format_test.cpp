@@ -12,8 +12,8 @@
 namespace {
 
 using platform::profile::Application;
-using platform::profile::formatProfile;
-using platform::profile::parseProfile;
+using platform::profile::format_profile;
+using platform::profile::parse_profile;
 using platform::profile::Profile;
 using profile_test::hex;
 
@@ -56,11 +56,11 @@ TEST(ProfileFormat, WriterOutput) {
     for (const Case &c : cases) {
         Profile profile;
         ASSERT_EQ(profile.set(c.app, c.key, c.value), Profile::SetResult::changed) << c.what;
-        const std::string file = formatProfile(profile);
+        const std::string file = format_profile(profile);
         EXPECT_EQ(file, c.file) << c.what << "\n  written:  " << hex(file)
                                 << "\n  expected: " << hex(c.file);
         EXPECT_EQ(profile.fileSize(), file.size()) << c.what;
-        EXPECT_EQ(parseProfile(file), profile) << c.what << ": does not read back";
+        EXPECT_EQ(parse_profile(file), profile) << c.what << ": does not read back";
     }
 }
 
@@ -141,7 +141,7 @@ TEST(ProfileFormat, ReaderIsTolerant) {
          {{"[", {}}}},
     };
     for (const Case &c : cases) {
-        const Profile profile = parseProfile(c.file);
+        const Profile profile = parse_profile(c.file);
         EXPECT_EQ(profile.applications(), c.expected)
             << c.what << "\n  file: " << hex(c.file) << "\n  read:\n"
             << describe(profile.applications()) << "  expected:\n"
@@ -223,16 +223,16 @@ TEST(ProfileFormat, WriterKeepsWhatItDidNotWrite) {
          "[A\nk=text:1\n[A]\nk=text:2\n"},
     };
     for (const Case &c : cases) {
-        Profile profile = parseProfile(c.file);
+        Profile profile = parse_profile(c.file);
         for (const Set &set : c.sets) {
             ASSERT_NE(profile.set(set.app, set.key, set.value), Profile::SetResult::refused)
                 << c.what;
         }
-        const std::string file = formatProfile(profile);
+        const std::string file = format_profile(profile);
         EXPECT_EQ(file, c.written) << c.what << "\n  written:  " << hex(file, 200)
                                    << "\n  expected: " << hex(c.written, 200);
         EXPECT_EQ(profile.fileSize(), file.size()) << c.what;
-        EXPECT_EQ(parseProfile(file), profile) << c.what << ": does not read back";
+        EXPECT_EQ(parse_profile(file), profile) << c.what << ": does not read back";
     }
 }
 
@@ -249,8 +249,8 @@ TEST(ProfileFormat, EveryByteRoundTripsAloneAsTextAndAsData) {
             // The byte in both names too, unless it is the zero that ends a name.
             const std::string name = b == 0 ? "n" : "n"s + byte;
             ASSERT_EQ(profile.set(name, name, value), Profile::SetResult::changed);
-            const std::string file = formatProfile(profile);
-            const Profile read = parseProfile(file);
+            const std::string file = format_profile(profile);
+            const Profile read = parse_profile(file);
             const auto *found = read.find(name, name);
             ASSERT_NE(found, nullptr) << "byte " << b << ", file: " << hex(file);
             EXPECT_EQ(*found, value) << "byte " << b << "\n  read:    " << hex(*found)
@@ -282,7 +282,7 @@ TEST(ProfileFormat, SetRules) {
     EXPECT_EQ(profile.set("A", "j", "", 21), Profile::SetResult::changed) << "exactly at the limit";
     EXPECT_EQ(profile.fileSize(), 21u);
     EXPECT_EQ(profile.set("A", "k", "\0"s, 21), Profile::SetResult::changed) << "a shrinking value";
-    EXPECT_EQ(profile.fileSize(), formatProfile(profile).size());
+    EXPECT_EQ(profile.fileSize(), format_profile(profile).size());
 }
 
 } // namespace

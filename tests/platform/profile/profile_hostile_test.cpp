@@ -17,7 +17,7 @@ namespace {
 using namespace profile_test;
 using namespace std::string_literals;
 
-constexpr std::size_t MiB = platform::profile::maxFileSize;
+constexpr std::size_t mebibyte = platform::profile::maxFileSize;
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
@@ -33,41 +33,42 @@ struct Hostile {
     std::string file;
 };
 
-std::vector<Hostile> hostileInputs() {
-    std::string everyByte;
+std::vector<Hostile> hostile_inputs() {
+    std::string every_byte;
     for (int b = 0; b < 256; ++b) {
-        everyByte += static_cast<char>(b);
+        every_byte += static_cast<char>(b);
     }
-    std::string manyKeys = "[A]\n";
-    std::string manyApplications;
+    std::string many_keys = "[A]\n";
+    std::string many_applications;
     for (int i = 0; i < 60000; ++i) {
-        manyKeys += "k" + std::to_string(i) + "=data:\n";
+        many_keys += "k" + std::to_string(i) + "=data:\n";
     }
     for (int i = 0; i < 50000; ++i) {
-        manyApplications += "[a" + std::to_string(i) + "]\nk=data:00\n";
+        many_applications += "[a" + std::to_string(i) + "]\nk=data:00\n";
     }
     return {
-        {"a MiB of '['", std::string(MiB, '[')},
-        {"a MiB of ']'", std::string(MiB, ']')},
-        {"a MiB of line ends", std::string(MiB, '\n')},
-        {"a MiB of CR", std::string(MiB, '\r')},
-        {"a MiB of zero bytes", std::string(MiB, '\0')},
-        {"one line of a MiB without a line end", "[A]\nk=text:" + std::string(MiB - 11, 'v')},
-        {"a text of backslashes", "[A]\nk=text:" + std::string(MiB - 12, '\\') + "\n"},
-        {"a text of escaped backslashes", "[A]\nk=text:" + repeat("\\\\", (MiB - 12) / 2) + "\n"},
-        {"a text of \\x escapes", "[A]\nk=text:" + repeat("\\xff", (MiB - 12) / 4) + "\n"},
-        {"a text of cut \\x escapes", "[A]\nk=text:" + repeat("\\x", (MiB - 12) / 2) + "\n"},
+        {"a MiB of '['", std::string(mebibyte, '[')},
+        {"a MiB of ']'", std::string(mebibyte, ']')},
+        {"a MiB of line ends", std::string(mebibyte, '\n')},
+        {"a MiB of CR", std::string(mebibyte, '\r')},
+        {"a MiB of zero bytes", std::string(mebibyte, '\0')},
+        {"one line of a MiB without a line end", "[A]\nk=text:" + std::string(mebibyte - 11, 'v')},
+        {"a text of backslashes", "[A]\nk=text:" + std::string(mebibyte - 12, '\\') + "\n"},
+        {"a text of escaped backslashes",
+         "[A]\nk=text:" + repeat("\\\\", (mebibyte - 12) / 2) + "\n"},
+        {"a text of \\x escapes", "[A]\nk=text:" + repeat("\\xff", (mebibyte - 12) / 4) + "\n"},
+        {"a text of cut \\x escapes", "[A]\nk=text:" + repeat("\\x", (mebibyte - 12) / 2) + "\n"},
         {"data that is a text: written back at twice the size",
-         "[A]\nk=data:" + repeat("ff", (MiB - 14) / 2) + "00\n"},
+         "[A]\nk=data:" + repeat("ff", (mebibyte - 14) / 2) + "00\n"},
         {"raw high bytes, written back at four times the size",
-         "[A]\nk=text:" + std::string(MiB - 12, '\x80') + "\n"},
-        {"a key of a MiB", "[A]\n" + std::string(MiB - 12, 'k') + "=data:\n"},
-        {"a section name of a MiB", "[" + std::string(MiB - 2, 'a') + "]"},
-        {"60,000 keys in one application", manyKeys},
-        {"50,000 applications", manyApplications},
+         "[A]\nk=text:" + std::string(mebibyte - 12, '\x80') + "\n"},
+        {"a key of a MiB", "[A]\n" + std::string(mebibyte - 12, 'k') + "=data:\n"},
+        {"a section name of a MiB", "[" + std::string(mebibyte - 2, 'a') + "]"},
+        {"60,000 keys in one application", many_keys},
+        {"50,000 applications", many_applications},
         {"one key 80,000 times", "[A]\n" + repeat("k=data:0102\n", 80000)},
-        {"every byte, repeated", repeat(everyByte, MiB / 256)},
-        {"every byte in a value", "[A]\nk=text:" + everyByte + "\nd=data:" + everyByte + "\n"},
+        {"every byte, repeated", repeat(every_byte, mebibyte / 256)},
+        {"every byte in a value", "[A]\nk=text:" + every_byte + "\nd=data:" + every_byte + "\n"},
         {"section lines only", repeat("[A]\n[B]\n[]\n[\n", 50000)},
         {"'=' lines only", repeat("=\n==\n[A]\n===\n", 50000)},
         {"escape at the very end", "[A]\nk=text:\\"},
@@ -82,15 +83,15 @@ TEST(ProfileHostileInput, SeedCorpusKeepsTheInvariants) {
     std::size_t files = 0;
     for (const auto &entry : fs::directory_iterator(VORLIX_PROFILE_CORPUS)) {
         ++files;
-        EXPECT_EQ(profile_check::checkProfileText(readBytes(entry.path())), "")
+        EXPECT_EQ(profile_check::check_profile_text(read_bytes(entry.path())), "")
             << entry.path().filename();
     }
     EXPECT_GT(files, 0u) << "no seed corpus in " << VORLIX_PROFILE_CORPUS;
 }
 
 TEST(ProfileHostileInput, ReaderKeepsTheInvariants) {
-    for (const Hostile &input : hostileInputs()) {
-        EXPECT_EQ(profile_check::checkProfileText(input.file), "") << input.what;
+    for (const Hostile &input : hostile_inputs()) {
+        EXPECT_EQ(profile_check::check_profile_text(input.file), "") << input.what;
     }
 }
 
@@ -98,14 +99,14 @@ TEST(ProfileHostileInput, ReaderKeepsTheInvariants) {
 // leaving it alone); a key written to it is saved next to what it held, or
 // refused when the file would grow past what an open reads.
 TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
-    for (const Hostile &input : hostileInputs()) {
+    for (const Hostile &input : hostile_inputs()) {
         SCOPED_TRACE(input.what);
-        ASSERT_LE(input.file.size(), MiB);
-        writeBytes("hostile.ini", input.file);
+        ASSERT_LE(input.file.size(), mebibyte);
+        write_bytes("hostile.ini", input.file);
 
         HINI profile = PrfOpenProfile(anchor, "./hostile.ini");
         ASSERT_NE(profile, NULLHANDLE);
-        const platform::profile::Profile expected = platform::profile::parseProfile(input.file);
+        const platform::profile::Profile expected = platform::profile::parse_profile(input.file);
         ULONG size = 0;
         PrfQueryProfileSize(profile, "A", "k", &size);
         const auto *stored = expected.find("A", "k");
@@ -114,15 +115,15 @@ TEST_F(ProfileTest, HostileFilesOpenAndSaveSafely) {
         const BOOL written = PrfWriteProfileString(profile, "Added", "key", "value");
         EXPECT_TRUE(PrfCloseProfile(profile));
         if (!written) {
-            EXPECT_GT(expected.fileSize() + 24, MiB) << "refused though it fits";
-            EXPECT_EQ(readBytes("hostile.ini"), input.file) << "a refused write changed the file";
+            EXPECT_GT(expected.fileSize() + 24, mebibyte) << "refused though it fits";
+            EXPECT_EQ(read_bytes("hostile.ini"), input.file) << "a refused write changed the file";
             continue;
         }
-        const std::string saved = readBytes("hostile.ini");
-        EXPECT_LE(saved.size(), MiB);
-        platform::profile::Profile withKey = expected;
-        withKey.set("Added", "key", "value\0"s);
-        EXPECT_TRUE(platform::profile::parseProfile(saved) == withKey)
+        const std::string saved = read_bytes("hostile.ini");
+        EXPECT_LE(saved.size(), mebibyte);
+        platform::profile::Profile with_key = expected;
+        with_key.set("Added", "key", "value\0"s);
+        EXPECT_TRUE(platform::profile::parse_profile(saved) == with_key)
             << "the saved file does not hold what was read and the key";
 
         profile = PrfOpenProfile(anchor, "./hostile.ini");

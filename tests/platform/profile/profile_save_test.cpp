@@ -32,32 +32,32 @@ const std::string stored = "[VORLIX]\n"
                            "HashAlg=data:01000000\n"
                            "DispWord=data:00000000\n"
                            "Params=text:7 old\n";
-std::string savedWith(const std::string &params) {
+std::string saved_with(const std::string &params) {
     return "[VORLIX]\n"
            "HashAlg=data:02000000\n"
            "DispWord=data:00000000\n"
            "Params=text:" +
            params + "\n";
 }
-const std::string saved = savedWith("6 new");
+const std::string saved = saved_with("6 new");
 
 // A run of the program: it reads its settings, the user picks SHA-1 and
 // types new parameters, and it writes them back at the end.
-void runOnce(const char *params = "6 new") {
+void run_once(const char *params = "6 new") {
     const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
     ASSERT_NE(profile, NULLHANDLE);
-    char dispWord[4] = {1, 1, 1, 1};
-    ULONG size = sizeof dispWord;
-    EXPECT_TRUE(PrfQueryProfileData(profile, "VORLIX", "DispWord", dispWord, &size))
+    char disp_word[4] = {1, 1, 1, 1};
+    ULONG size = sizeof disp_word;
+    EXPECT_TRUE(PrfQueryProfileData(profile, "VORLIX", "DispWord", disp_word, &size))
         << "the stored settings were not read";
-    EXPECT_EQ(std::string(dispWord, sizeof dispWord), std::string(4, '\0'));
+    EXPECT_EQ(std::string(disp_word, sizeof disp_word), std::string(4, '\0'));
     EXPECT_TRUE(PrfWriteProfileData(profile, "VORLIX", "HashAlg", "\x02\0\0\0", 4));
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Params", params));
     PrfCloseProfile(profile);
 }
 
 // The start of the next run, which changes nothing.
-void nextStart() {
+void next_start() {
     const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfCloseProfile(profile));
@@ -66,24 +66,24 @@ void nextStart() {
 // Runs body in a child process, which ends without running this one's
 // destructors (the scratch folder's among them), with status 1 when body
 // failed a check. A failure from before the fork is the parent's to report.
-pid_t inChild(const std::function<void()> &body) {
-    const bool failedBefore = ::testing::Test::HasFailure();
+pid_t in_child(const std::function<void()> &body) {
+    const bool failed_before = ::testing::Test::HasFailure();
     const pid_t child = ::fork();
     if (child == 0) {
         body();
-        ::_exit(!failedBefore && ::testing::Test::HasFailure() ? 1 : 0);
+        ::_exit(!failed_before && ::testing::Test::HasFailure() ? 1 : 0);
     }
     return child;
 }
 
-int waitFor(pid_t child, int options = 0) {
+int wait_for(pid_t child, int options = 0) {
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, options), child);
     return status;
 }
 
 // The new files of saves beside the profile's final target.
-std::size_t temporariesBeside(const fs::path &target) {
+std::size_t temporaries_beside(const fs::path &target) {
     const std::string prefix = "." + target.filename().string() + ".";
     std::size_t count = 0;
     for (const auto &entry : fs::directory_iterator(target.parent_path())) {
@@ -94,7 +94,7 @@ std::size_t temporariesBeside(const fs::path &target) {
 
 // Every entry under root with its kind, mode and, for a link, its target:
 // what a save must leave as it was, contents aside.
-std::map<std::string, std::string> layoutOf(const fs::path &root) {
+std::map<std::string, std::string> layout_of(const fs::path &root) {
     std::map<std::string, std::string> layout;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
         std::string kind = entry.is_symlink()        ? "link to " + fs::read_symlink(entry).string()
@@ -102,7 +102,7 @@ std::map<std::string, std::string> layoutOf(const fs::path &root) {
                            : entry.is_regular_file() ? "file"
                                                      : "other";
         char mode[8];
-        std::snprintf(mode, sizeof mode, "%o", modeOf(entry.path()));
+        std::snprintf(mode, sizeof mode, "%o", mode_of(entry.path()));
         layout[entry.path().lexically_relative(root).string()] = kind + ", mode " + mode;
     }
     return layout;
@@ -124,91 +124,91 @@ class ProfileSaveTest : public ProfileTest {
 
 // A run in a child that is killed as its save comes to step; the file it
 // was writing stays until the next start, which removes it.
-std::function<void(const fs::path &)> killedAt(SaveStep step, std::size_t written = 0) {
+std::function<void(const fs::path &)> killed_at(SaveStep step, std::size_t written = 0) {
     return [=](const fs::path &target) {
-        const pid_t child = inChild([&] {
-            interruptNextSave(step, Interruption::kill, written);
-            runOnce();
+        const pid_t child = in_child([&] {
+            interrupt_next_save(step, Interruption::kill, written);
+            run_once();
         });
-        const int status = waitFor(child);
+        const int status = wait_for(child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        EXPECT_EQ(temporariesBeside(target), step == SaveStep::syncFolder ? 0u : 1u)
+        EXPECT_EQ(temporaries_beside(target), step == SaveStep::syncFolder ? 0u : 1u)
             << "the kill left no new file to clean up";
-        nextStart();
+        next_start();
     };
 }
 
 // A run in a child that stops as its save comes to step; meanwhile another
 // run starts, and (when `saves`) saves too. Then the child goes on and
 // ends its save.
-std::function<void(const fs::path &)> stoppedAt(SaveStep step, bool saves) {
+std::function<void(const fs::path &)> stopped_at(SaveStep step, bool saves) {
     return [=](const fs::path &target) {
-        const pid_t child = inChild([&] {
-            interruptNextSave(step, Interruption::stop);
-            runOnce();
+        const pid_t child = in_child([&] {
+            interrupt_next_save(step, Interruption::stop);
+            run_once();
         });
-        ASSERT_TRUE(WIFSTOPPED(waitFor(child, WUNTRACED)));
-        EXPECT_EQ(temporariesBeside(target), 1u);
+        ASSERT_TRUE(WIFSTOPPED(wait_for(child, WUNTRACED)));
+        EXPECT_EQ(temporaries_beside(target), 1u);
         if (saves) {
-            runOnce("9 other");
+            run_once("9 other");
         } else {
-            nextStart();
+            next_start();
         }
         // A locked new file is a live save's and stays; one not yet locked
         // cannot be told from a killed save's and goes.
-        EXPECT_EQ(temporariesBeside(target), step == SaveStep::lock ? 0u : 1u);
+        EXPECT_EQ(temporaries_beside(target), step == SaveStep::lock ? 0u : 1u);
         ::kill(child, SIGCONT);
-        const int status = waitFor(child);
+        const int status = wait_for(child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     };
 }
 
 // Two programs saving over and over at once, while a third starts over
 // and over.
-void twoSavingAtOnce(const fs::path &) {
+void two_saving_at_once(const fs::path &) {
     const pid_t savers[] = {
-        inChild([] {
+        in_child([] {
             for (int i = 0; i < 40; ++i) {
-                runOnce("6 new");
+                run_once("6 new");
             }
         }),
-        inChild([] {
+        in_child([] {
             for (int i = 0; i < 40; ++i) {
-                runOnce("5 other seed");
+                run_once("5 other seed");
             }
         }),
-        inChild([] {
+        in_child([] {
             for (int i = 0; i < 80; ++i) {
-                nextStart();
+                next_start();
             }
         }),
     };
     for (const pid_t saver : savers) {
-        const int status = waitFor(saver);
+        const int status = wait_for(saver);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 
-void runOnceHere(const fs::path &) {
-    runOnce();
+void run_once_here(const fs::path &) {
+    run_once();
 }
 
 TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
     const std::string mark = "\xef\xbb\xbf";
-    const std::string byHand = "; written by hand\r\n"
-                               "[VORLIX]\r\n"
-                               "# the algorithm\r\n"
-                               "HashAlg=data:01000000\r\n"
-                               "key=plain\r\n"
-                               "DispWord=data:00000000\r\n"
-                               "\x01\xff not a line of ours\r\n"
-                               "Params=text:7 old\r\n"
-                               "\r\n"
-                               "[broken\r\n"
-                               "Params=text:under a bad section\r\n"
-                               "[Other]\r\n"
-                               "width=data:2A\r\n"
-                               "no line end";
+    const std::string by_hand = "; written by hand\r\n"
+                                "[VORLIX]\r\n"
+                                "# the algorithm\r\n"
+                                "HashAlg=data:01000000\r\n"
+                                "key=plain\r\n"
+                                "DispWord=data:00000000\r\n"
+                                "\x01\xff not a line of ours\r\n"
+                                "Params=text:7 old\r\n"
+                                "\r\n"
+                                "[broken\r\n"
+                                "Params=text:under a bad section\r\n"
+                                "[Other]\r\n"
+                                "width=data:2A\r\n"
+                                "no line end";
     const std::string blanks = "[VORLIX] \n"
                                " HashAlg = data:01000000\n"
                                "\tDispWord\t=\tdata:00000000\n"
@@ -222,7 +222,7 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
         std::vector<std::string> after; // what the profile may hold afterwards
         std::string reason;             // the message's reason; empty: no message
     };
-    const auto linkThroughDotfiles = [](ProfileSaveTest &t) {
+    const auto link_through_dotfiles = [](ProfileSaveTest &t) {
         // config/VORLIX.ini -> ../dotfiles/current (relative)
         //                   -> <scratch>/dotfiles/VORLIX.ini (absolute)
         fs::create_directory(t.dotfiles());
@@ -231,11 +231,11 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
         fs::create_symlink("../dotfiles/current", t.profile());
     };
     const std::vector<Case> cases = {
-        {"a byte-order mark", mark + stored, {}, runOnceHere, {mark + saved}, ""},
+        {"a byte-order mark", mark + stored, {}, run_once_here, {mark + saved}, ""},
         {"blanks around section names and keys",
          blanks,
          {},
-         runOnceHere,
+         run_once_here,
          {"[VORLIX] \n"
           " HashAlg = data:02000000\n"
           "\tDispWord\t=\tdata:00000000\n"
@@ -243,9 +243,9 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
           "Params =text:6 new\n"},
          ""},
         {"comments and unknown lines kept byte for byte in their place",
-         byHand,
+         by_hand,
          {},
-         runOnceHere,
+         run_once_here,
          {"; written by hand\r\n"
           "[VORLIX]\r\n"
           "# the algorithm\r\n"
@@ -263,37 +263,37 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
          ""},
         {"a link, relative then absolute, into a dotfiles folder: kept, its target saved",
          stored,
-         linkThroughDotfiles,
-         runOnceHere,
+         link_through_dotfiles,
+         run_once_here,
          {saved},
          ""},
         {"a read-only file",
          stored,
          [](ProfileSaveTest &t) { ::chmod(t.profile().c_str(), 0400); },
-         runOnceHere,
+         run_once_here,
          {stored},
          "the file is read-only"},
         {"a read-only folder",
          stored,
          [](ProfileSaveTest &t) { ::chmod(t.config().c_str(), 0500); },
-         runOnceHere,
+         run_once_here,
          {stored},
          "the folder is read-only"},
         {"a link to a read-only file: the message names the link",
          stored,
          [&](ProfileSaveTest &t) {
-             linkThroughDotfiles(t);
+             link_through_dotfiles(t);
              ::chmod((t.dotfiles() / "VORLIX.ini").c_str(), 0400);
          },
-         runOnceHere,
+         run_once_here,
          {stored},
          "the file is read-only"},
         {"a full disk halfway through the new file",
          stored,
          {},
          [&](const fs::path &) {
-             failNextSave(SaveStep::write, saved.size() / 2);
-             runOnce();
+             fail_next_save(SaveStep::write, saved.size() / 2);
+             run_once();
          },
          {stored},
          std::strerror(ENOSPC)},
@@ -301,72 +301,72 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
          stored,
          {},
          [](const fs::path &) {
-             failNextSave(SaveStep::lock);
-             runOnce();
+             fail_next_save(SaveStep::lock);
+             run_once();
          },
          {saved},
          ""},
         {"killed before its new file is locked",
          stored,
          {},
-         killedAt(SaveStep::lock),
+         killed_at(SaveStep::lock),
          {stored},
          ""},
         {"killed halfway through writing",
          stored,
          {},
-         killedAt(SaveStep::write, saved.size() / 2),
+         killed_at(SaveStep::write, saved.size() / 2),
          {stored},
          ""},
-        {"killed before the rename", stored, {}, killedAt(SaveStep::rename), {stored}, ""},
-        {"killed after the rename", stored, {}, killedAt(SaveStep::syncFolder), {saved}, ""},
+        {"killed before the rename", stored, {}, killed_at(SaveStep::rename), {stored}, ""},
+        {"killed after the rename", stored, {}, killed_at(SaveStep::syncFolder), {saved}, ""},
         {"killed through a link",
          stored,
-         linkThroughDotfiles,
-         killedAt(SaveStep::rename),
+         link_through_dotfiles,
+         killed_at(SaveStep::rename),
          {stored},
          ""},
         {"stopped before the rename while another run saves: both files whole, the later stays",
          stored,
          {},
-         stoppedAt(SaveStep::rename, true),
+         stopped_at(SaveStep::rename, true),
          {saved},
          ""},
         {"stopped before its new file is locked while another run starts: made anew",
          stored,
          {},
-         stoppedAt(SaveStep::lock, false),
+         stopped_at(SaveStep::lock, false),
          {saved},
          ""},
         {"two saving at once, over and over, while a third starts",
          stored,
          {},
-         twoSavingAtOnce,
-         {saved, savedWith("5 other seed")},
+         two_saving_at_once,
+         {saved, saved_with("5 other seed")},
          ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(profile(), c.file);
+        write_bytes(profile(), c.file);
         ::chmod(profile().c_str(), 0600);
         if (c.arrange) {
             c.arrange(*this);
         }
         const fs::path target = fs::canonical(profile());
-        const ino_t inode = inodeOf(target);
-        const auto layout = layoutOf(scratch());
+        const ino_t inode = inode_of(target);
+        const auto layout = layout_of(scratch());
 
         ::testing::internal::CaptureStderr();
         c.run(target);
         const std::string message = ::testing::internal::GetCapturedStderr();
 
-        const std::string held = readBytes(target);
+        const std::string held = read_bytes(target);
         EXPECT_NE(std::find(c.after.begin(), c.after.end(), held), c.after.end())
             << "the profile holds " << hex(held, 400);
         if (held == c.file) {
-            EXPECT_EQ(inodeOf(target), inode) << "replaced by a copy of itself";
+            EXPECT_EQ(inode_of(target), inode) << "replaced by a copy of itself";
         }
-        EXPECT_EQ(layoutOf(scratch()), layout) << "files, links or modes changed";
+        EXPECT_EQ(layout_of(scratch()), layout) << "files, links or modes changed";
         const std::string expected = c.reason.empty()
                                          ? ""
                                          : std::string(program_invocation_short_name) +

@@ -20,11 +20,11 @@ namespace {
 
 using namespace profile_test;
 
-constexpr std::size_t MiB = 1024 * 1024;
+constexpr std::size_t mebibyte = 1024 * 1024;
 
 // The value of key as QueryProfileSize and QueryProfileData give it; null
 // when either fails.
-std::optional<std::string> storedValue(HINI profile, const char *app, const char *key) {
+std::optional<std::string> stored_value(HINI profile, const char *app, const char *key) {
     ULONG size = 0;
     if (!PrfQueryProfileSize(profile, app, key, &size)) {
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::string> storedValue(HINI profile, const char *app, const char
     return value;
 }
 
-std::vector<std::string> folderNames(const fs::path &folder) {
+std::vector<std::string> folder_names(const fs::path &folder) {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -58,9 +58,9 @@ TEST_F(ProfileTest, FirstOpenMakesAnEmptyPrivateFileAndItsFolders) {
     const fs::path file = config / "VORLIX.ini";
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(fs::file_size(file), 0u);
-    EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(modeOf(scratch() / "config"), 0700u);
-    EXPECT_EQ(modeOf(config), 0700u);
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(mode_of(scratch() / "config"), 0700u);
+    EXPECT_EQ(mode_of(config), 0700u);
 
     EXPECT_TRUE(PrfCloseProfile(profile));
     EXPECT_EQ(fs::file_size(file), 0u) << "nothing was written, so nothing is written back";
@@ -69,7 +69,7 @@ TEST_F(ProfileTest, FirstOpenMakesAnEmptyPrivateFileAndItsFolders) {
 
 TEST_F(ProfileTest, PlainNameLivesInXdgConfigHomeElseInHomeConfig) {
     const std::string xdg = (scratch() / "xdg").string();
-    const std::string homeConfig = (home() / ".config").string();
+    const std::string home_config = (home() / ".config").string();
     struct Case {
         const char *what;
         std::optional<std::string> xdgConfigHome;
@@ -79,9 +79,9 @@ TEST_F(ProfileTest, PlainNameLivesInXdgConfigHomeElseInHomeConfig) {
     const Case cases[] = {
         {"XDG_CONFIG_HOME set", xdg, home().string(), xdg},
         {"XDG_CONFIG_HOME set, HOME unset", xdg, std::nullopt, xdg},
-        {"XDG_CONFIG_HOME unset", std::nullopt, home().string(), homeConfig},
-        {"XDG_CONFIG_HOME empty counts as unset", "", home().string(), homeConfig},
-        {"XDG_CONFIG_HOME relative is ignored", "rel/xdg", home().string(), homeConfig},
+        {"XDG_CONFIG_HOME unset", std::nullopt, home().string(), home_config},
+        {"XDG_CONFIG_HOME empty counts as unset", "", home().string(), home_config},
+        {"XDG_CONFIG_HOME relative is ignored", "rel/xdg", home().string(), home_config},
         {"neither set", std::nullopt, std::nullopt, std::nullopt},
         {"HOME empty", std::nullopt, "", std::nullopt},
         {"HOME relative", std::nullopt, "home", std::nullopt},
@@ -90,21 +90,21 @@ TEST_F(ProfileTest, PlainNameLivesInXdgConfigHomeElseInHomeConfig) {
         SCOPED_TRACE(c.what);
         EnvironmentGuard::set("XDG_CONFIG_HOME", c.xdgConfigHome);
         EnvironmentGuard::set("HOME", c.homeVariable);
-        const std::string before = describeTree(scratch());
+        const std::string before = describe_tree(scratch());
 
         const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
         if (!c.expectedFolder) {
             EXPECT_EQ(profile, NULLHANDLE);
-            EXPECT_EQ(describeTree(scratch()), before);
+            EXPECT_EQ(describe_tree(scratch()), before);
             continue;
         }
         ASSERT_NE(profile, NULLHANDLE);
         EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", "v"));
         EXPECT_TRUE(PrfCloseProfile(profile));
         const fs::path file = fs::path(*c.expectedFolder) / "VORLIX.ini";
-        EXPECT_EQ(readBytes(file), "[A]\nk=text:v\n");
+        EXPECT_EQ(read_bytes(file), "[A]\nk=text:v\n");
         fs::remove_all(*c.expectedFolder);
-        EXPECT_EQ(describeTree(scratch()), before) << "made elsewhere as well";
+        EXPECT_EQ(describe_tree(scratch()), before) << "made elsewhere as well";
     }
 }
 
@@ -117,19 +117,19 @@ TEST_F(ProfileTest, NameWithDirectoryPartIsUsedAsGiven) {
         ASSERT_NE(profile, NULLHANDLE);
         EXPECT_TRUE(PrfWriteProfileData(profile, "A", "k", "\x01", 1));
         EXPECT_TRUE(PrfCloseProfile(profile));
-        EXPECT_EQ(readBytes(name), "[A]\nk=data:01\n");
+        EXPECT_EQ(read_bytes(name), "[A]\nk=data:01\n");
     }
     EXPECT_FALSE(fs::exists(home() / ".config"));
 }
 
 TEST_F(ProfileTest, NoFileNameOrNoAnchorGivesNoHandle) {
-    const std::string before = describeTree(scratch());
+    const std::string before = describe_tree(scratch());
     EXPECT_EQ(PrfOpenProfile(anchor, nullptr), NULLHANDLE) << "null name";
     EXPECT_EQ(PrfOpenProfile(anchor, ""), NULLHANDLE) << "empty name";
     EXPECT_EQ(PrfOpenProfile(anchor, "."), NULLHANDLE) << "the config folder itself";
     EXPECT_EQ(PrfOpenProfile(anchor, ".."), NULLHANDLE) << "the folder above it";
     EXPECT_EQ(PrfOpenProfile(NULLHANDLE, "VORLIX.ini"), NULLHANDLE) << "null anchor block";
-    EXPECT_EQ(describeTree(scratch()), before);
+    EXPECT_EQ(describe_tree(scratch()), before);
 }
 
 // Opened for reading, a profile is read as any other, and nothing on disk
@@ -142,16 +142,16 @@ TEST_F(ProfileTest, OpenForReadingChangesNothingOnDisk) {
 
     fs::create_directory(config);
     const std::string text = "# mine\n[VORLIX]\nHashAlg=data:02000000\n";
-    writeBytes(config / "VORLIX.ini", text);
-    const std::string before = describeTree(scratch());
+    write_bytes(config / "VORLIX.ini", text);
+    const std::string before = describe_tree(scratch());
     const HINI profile = PrfOpenProfileForReading(anchor, "VORLIX.ini");
     ASSERT_NE(profile, NULLHANDLE);
-    EXPECT_EQ(storedValue(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
     EXPECT_FALSE(PrfWriteProfileData(profile, "VORLIX", "HashAlg", "\x01\0\0\0", 4));
     EXPECT_FALSE(PrfWriteProfileString(profile, "VORLIX", "Params", "1 x"));
-    EXPECT_EQ(storedValue(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "HashAlg"), std::string("\x02\0\0\0", 4));
     EXPECT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(describeTree(scratch()), before);
+    EXPECT_EQ(describe_tree(scratch()), before);
     EXPECT_EQ(PrfOpenProfileForReading(NULLHANDLE, "VORLIX.ini"), NULLHANDLE) << "null anchor";
 }
 
@@ -165,7 +165,7 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
     };
     const fs::path s = scratch();
     const Case cases[] = {
-        {"folder part is a regular file", [&] { writeBytes(s / "plain", "x"); },
+        {"folder part is a regular file", [&] { write_bytes(s / "plain", "x"); },
          (s / "plain" / "VORLIX.ini").string()},
         {"folder part missing", [] {}, (s / "missing" / "VORLIX.ini").string()},
         {"name taken by a folder", [&] { fs::create_directory(s / "taken"); },
@@ -174,7 +174,7 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
          "x.ini"},
         {"config folder cannot be made: a regular file is in the way",
          [&] {
-             writeBytes(s / "plain", "x");
+             write_bytes(s / "plain", "x");
              EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "plain" / "config").string());
          },
          "VORLIX.ini"},
@@ -200,14 +200,15 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
         {"a dangling symbolic link", [&] { fs::create_symlink(s / "nowhere", s / "link"); },
          (s / "link").string()},
         {"a file of 1 MiB and one byte",
-         [&] { writeBytes(s / "big.ini", std::string(MiB + 1, '\n')); }, (s / "big.ini").string()},
+         [&] { write_bytes(s / "big.ini", std::string(mebibyte + 1, '\n')); },
+         (s / "big.ini").string()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
-        const std::string before = describeTree(s);
+        const std::string before = describe_tree(s);
         EXPECT_EQ(PrfOpenProfile(anchor, c.name.c_str()), NULLHANDLE);
-        EXPECT_EQ(describeTree(s), before);
+        EXPECT_EQ(describe_tree(s), before);
     }
 }
 
@@ -215,35 +216,35 @@ TEST_F(ProfileTest, UnreadableFileGivesNoHandle) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every file; the FIFO and device cases stand in for it";
     }
-    writeBytes(scratch() / "locked.ini", "[A]\nk=text:v\n");
+    write_bytes(scratch() / "locked.ini", "[A]\nk=text:v\n");
     fs::permissions(scratch() / "locked.ini", fs::perms::none);
-    const std::string before = describeTree(scratch());
+    const std::string before = describe_tree(scratch());
     EXPECT_EQ(PrfOpenProfile(anchor, "./locked.ini"), NULLHANDLE);
-    EXPECT_EQ(describeTree(scratch()), before);
+    EXPECT_EQ(describe_tree(scratch()), before);
 }
 
 TEST_F(ProfileTest, FileOfExactly1MiBOpens) {
     const std::string head = "[A]\nk=text:";
-    std::string file = head + std::string(MiB - head.size() - 1, 'v') + "\n";
-    ASSERT_EQ(file.size(), MiB);
-    writeBytes("full.ini", file);
+    std::string file = head + std::string(mebibyte - head.size() - 1, 'v') + "\n";
+    ASSERT_EQ(file.size(), mebibyte);
+    write_bytes("full.ini", file);
 
     const HINI profile = PrfOpenProfile(anchor, "./full.ini");
     ASSERT_NE(profile, NULLHANDLE);
     ULONG size = 0;
     EXPECT_TRUE(PrfQueryProfileSize(profile, "A", "k", &size));
-    EXPECT_EQ(size, MiB - head.size() - 1 + 1) << "the text and its terminator";
+    EXPECT_EQ(size, mebibyte - head.size() - 1 + 1) << "the text and its terminator";
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
 // ------------------------------------------------------------ values on disk
 
 TEST_F(ProfileTest, EveryValueRoundTripsByteForByteSizeIncluded) {
-    std::string allBytes;
+    std::string all_bytes;
     for (int b = 0; b < 256; ++b) {
-        allBytes += static_cast<char>(b);
+        all_bytes += static_cast<char>(b);
     }
-    const std::string textBytes = allBytes.substr(1); // 1..255: a text has no zero
+    const std::string text_bytes = all_bytes.substr(1); // 1..255: a text has no zero
     struct Case {
         const char *key; // also says what the case is
         std::string value;
@@ -252,9 +253,9 @@ TEST_F(ProfileTest, EveryValueRoundTripsByteForByteSizeIncluded) {
     const Case cases[] = {
         {"empty text", "", true},
         {"short text", "99 ke1234", true},
-        {"text of every byte 1..255", textBytes, true},
+        {"text of every byte 1..255", text_bytes, true},
         {"text of format characters", "[x]=y\\z\n\r\t text: data:", true},
-        {"data of every byte 0..255", allBytes, false},
+        {"data of every byte 0..255", all_bytes, false},
         {"data with embedded zeros", std::string("a\0b\0\0c", 6), false},
         {"data ending in its only zero, as a text would", std::string("ab\0", 3), false},
         {"data of one zero: the empty text", std::string(1, '\0'), false},
@@ -281,20 +282,20 @@ TEST_F(ProfileTest, EveryValueRoundTripsByteForByteSizeIncluded) {
     }
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "=key[1]\n", "odd key"));
     ASSERT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(modeOf(name), 0600u);
+    EXPECT_EQ(mode_of(name), 0600u);
 
     profile = PrfOpenProfile(anchor, name);
     ASSERT_NE(profile, NULLHANDLE);
     for (const char *app : applications) {
         for (const Case &c : cases) {
             const std::string expected = c.asText ? c.value + '\0' : c.value;
-            const std::optional<std::string> read = storedValue(profile, app, c.key);
+            const std::optional<std::string> read = stored_value(profile, app, c.key);
             ASSERT_TRUE(read.has_value()) << app << " / " << c.key;
             EXPECT_EQ(*read, expected) << app << " / " << c.key << "\n  read:     " << hex(*read)
                                        << "\n  expected: " << hex(expected);
         }
     }
-    EXPECT_EQ(storedValue(profile, "VORLIX", "=key[1]\n"), std::string("odd key", 8));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "=key[1]\n"), std::string("odd key", 8));
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
@@ -307,56 +308,56 @@ TEST_F(ProfileTest, FreshFileHoldsKeysInTheOrderFirstWritten) {
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "x", ""));
     EXPECT_TRUE(PrfWriteProfileData(profile, "B", "z", "\x02\xff", 2)); // replaced in place
     ASSERT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(readBytes("order.ini"), "[B]\n"
-                                      "z=data:02ff\n"
-                                      "a=text:alpha\n"
-                                      "[A]\n"
-                                      "y=data:\n"
-                                      "x=text:\n");
+    EXPECT_EQ(read_bytes("order.ini"), "[B]\n"
+                                       "z=data:02ff\n"
+                                       "a=text:alpha\n"
+                                       "[A]\n"
+                                       "y=data:\n"
+                                       "x=text:\n");
 }
 
 TEST_F(ProfileTest, SaveKeepsOtherApplicationsAndEveryLineItDidNotWrite) {
     // CR-LF line ends, lines that do not parse, and applications and keys
     // that the program does not know.
-    writeBytes("mixed.ini", "[Other]\r\n"
-                            "first=text:kept\r\n"
-                            "not a key line\r\n"
-                            "[VORLIX]\r\n"
-                            "HashAlg=data:0100\r\n" // two bytes, not four
-                            "Unknown=data:zz\r\n"
-                            "Params=text:42 seed\r\n"
-                            "[Other]\r\n"
-                            "second=data:ff00ff\r\n"
-                            "trailing=text:no line end");
+    write_bytes("mixed.ini", "[Other]\r\n"
+                             "first=text:kept\r\n"
+                             "not a key line\r\n"
+                             "[VORLIX]\r\n"
+                             "HashAlg=data:0100\r\n" // two bytes, not four
+                             "Unknown=data:zz\r\n"
+                             "Params=text:42 seed\r\n"
+                             "[Other]\r\n"
+                             "second=data:ff00ff\r\n"
+                             "trailing=text:no line end");
     HINI profile = PrfOpenProfile(anchor, "./mixed.ini");
     ASSERT_NE(profile, NULLHANDLE);
-    EXPECT_EQ(storedValue(profile, "VORLIX", "HashAlg"), std::string("\x01\x00", 2));
-    EXPECT_EQ(storedValue(profile, "VORLIX", "Params"), std::string("42 seed", 8));
-    EXPECT_EQ(storedValue(profile, "VORLIX", "Unknown"), std::nullopt);
-    EXPECT_EQ(storedValue(profile, "Other", "trailing"), std::string("no line end", 12));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "HashAlg"), std::string("\x01\x00", 2));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "Params"), std::string("42 seed", 8));
+    EXPECT_EQ(stored_value(profile, "VORLIX", "Unknown"), std::nullopt);
+    EXPECT_EQ(stored_value(profile, "Other", "trailing"), std::string("no line end", 12));
     EXPECT_TRUE(PrfWriteProfileData(profile, "VORLIX", "HashAlg", "\x02\0\0\0", 4));
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Added", "new"));
     ASSERT_TRUE(PrfCloseProfile(profile));
 
-    EXPECT_EQ(readBytes("mixed.ini"), "[Other]\r\n"
-                                      "first=text:kept\r\n"
-                                      "not a key line\r\n"
-                                      "[VORLIX]\r\n"
-                                      "HashAlg=data:02000000\r\n"
-                                      "Unknown=data:zz\r\n"
-                                      "Params=text:42 seed\r\n"
-                                      "Added=text:new\n"
-                                      "[Other]\r\n"
-                                      "second=data:ff00ff\r\n"
-                                      "trailing=text:no line end");
+    EXPECT_EQ(read_bytes("mixed.ini"), "[Other]\r\n"
+                                       "first=text:kept\r\n"
+                                       "not a key line\r\n"
+                                       "[VORLIX]\r\n"
+                                       "HashAlg=data:02000000\r\n"
+                                       "Unknown=data:zz\r\n"
+                                       "Params=text:42 seed\r\n"
+                                       "Added=text:new\n"
+                                       "[Other]\r\n"
+                                       "second=data:ff00ff\r\n"
+                                       "trailing=text:no line end");
 }
 
 TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
     const std::string original =
         "[A]\r\nk=text:v\r\nn=data:01\r\n"; // not as the writer would write it
-    writeBytes("same.ini", original);
+    write_bytes("same.ini", original);
     ::chmod("same.ini", 0644);
-    const ino_t inode = inodeOf("same.ini");
+    const ino_t inode = inode_of("same.ini");
 
     // Read only; then the same values written again: neither is a change.
     for (const bool rewrite : {false, true}) {
@@ -368,22 +369,22 @@ TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
             EXPECT_TRUE(PrfWriteProfileData(profile, "A", "n", "\x01", 1));
         }
         EXPECT_TRUE(PrfCloseProfile(profile));
-        EXPECT_EQ(readBytes("same.ini"), original);
-        EXPECT_EQ(inodeOf("same.ini"), inode);
-        EXPECT_EQ(modeOf("same.ini"), 0644u);
+        EXPECT_EQ(read_bytes("same.ini"), original);
+        EXPECT_EQ(inode_of("same.ini"), inode);
+        EXPECT_EQ(mode_of("same.ini"), 0644u);
     }
 
     const HINI profile = PrfOpenProfile(anchor, "./same.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileData(profile, "A", "n", "\x02", 1));
     EXPECT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(readBytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
-    EXPECT_NE(inodeOf("same.ini"), inode) << "replaced by a new file, not written in place";
-    EXPECT_EQ(modeOf("same.ini"), 0600u);
+    EXPECT_EQ(read_bytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
+    EXPECT_NE(inode_of("same.ini"), inode) << "replaced by a new file, not written in place";
+    EXPECT_EQ(mode_of("same.ini"), 0600u);
 }
 
 // The line that a failed save of ./settings.ini writes to standard error.
-std::string notSaved(int error) {
+std::string not_saved(int error) {
     return std::string(program_invocation_short_name) +
            ": settings not saved to ./settings.ini: " + std::strerror(error) + "\n";
 }
@@ -407,16 +408,16 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFileByteForByteAndNoTemporaryAndSaysSo
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes("settings.ini", original);
+        write_bytes("settings.ini", original);
         const HINI profile = PrfOpenProfile(anchor, "./settings.ini");
         ASSERT_NE(profile, NULLHANDLE);
         EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Params", "6 new seed"));
-        failNextSave(c.step, c.written);
+        fail_next_save(c.step, c.written);
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(PrfCloseProfile(profile));
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), notSaved(c.error));
-        EXPECT_EQ(readBytes("settings.ini"), original);
-        EXPECT_EQ(folderNames(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_saved(c.error));
+        EXPECT_EQ(read_bytes("settings.ini"), original);
+        EXPECT_EQ(folder_names(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
     }
 
     // A failure is for one save only.
@@ -424,25 +425,25 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFileByteForByteAndNoTemporaryAndSaysSo
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileString(profile, "VORLIX", "Params", "6 new seed"));
     EXPECT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(readBytes("settings.ini"), updated);
+    EXPECT_EQ(read_bytes("settings.ini"), updated);
 }
 
 TEST_F(ProfileTest, FolderSyncFailingAfterTheRenameReportsFailureWithTheNewFileInPlace) {
-    writeBytes("settings.ini", "[A]\nk=text:old\n");
+    write_bytes("settings.ini", "[A]\nk=text:old\n");
     const HINI profile = PrfOpenProfile(anchor, "./settings.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", "new"));
-    failNextSave(SaveStep::syncFolder);
+    fail_next_save(SaveStep::syncFolder);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(PrfCloseProfile(profile));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), notSaved(EIO));
-    EXPECT_EQ(readBytes("settings.ini"), "[A]\nk=text:new\n");
-    EXPECT_EQ(folderNames(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_saved(EIO));
+    EXPECT_EQ(read_bytes("settings.ini"), "[A]\nk=text:new\n");
+    EXPECT_EQ(folder_names(scratch()), (std::vector<std::string>{"home", "settings.ini"}));
 }
 
 TEST_F(ProfileTest, WriteThatWouldMakeTheFileTooLargeToOpenIsRefused) {
     // "[A]\n" and "k=text:" and the text and "\n": exactly 1 MiB.
-    const std::string largest(MiB - 12, 't');
+    const std::string largest(mebibyte - 12, 't');
     HINI profile = PrfOpenProfile(anchor, "./large.ini");
     ASSERT_NE(profile, NULLHANDLE);
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", largest.c_str()));
@@ -450,12 +451,12 @@ TEST_F(ProfileTest, WriteThatWouldMakeTheFileTooLargeToOpenIsRefused) {
     EXPECT_FALSE(PrfWriteProfileData(profile, "A", "k2", "", 0));
     EXPECT_FALSE(PrfWriteProfileData(profile, "B", "k", "", 0));
     ASSERT_TRUE(PrfCloseProfile(profile));
-    EXPECT_EQ(fs::file_size("large.ini"), MiB);
+    EXPECT_EQ(fs::file_size("large.ini"), mebibyte);
 
     profile = PrfOpenProfile(anchor, "./large.ini");
     ASSERT_NE(profile, NULLHANDLE) << "the file written is one that opens";
-    EXPECT_EQ(storedValue(profile, "A", "k"), largest + '\0');
-    EXPECT_EQ(storedValue(profile, "A", "k2"), std::nullopt);
+    EXPECT_EQ(stored_value(profile, "A", "k"), largest + '\0');
+    EXPECT_EQ(stored_value(profile, "A", "k2"), std::nullopt);
     EXPECT_TRUE(PrfWriteProfileString(profile, "A", "k", "short again"));
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
@@ -465,17 +466,17 @@ TEST_F(ProfileTest, WriteThatWouldMakeTheFileTooLargeToOpenIsRefused) {
 class ProfileQueryTest : public ProfileTest {
   protected:
     void SetUp() override {
-        profile_ = PrfOpenProfile(anchor, "./query.ini");
-        ASSERT_NE(profile_, NULLHANDLE);
-        ASSERT_TRUE(PrfWriteProfileData(profile_, "A", "four", "\x01\x02\x03\x04", 4));
-        ASSERT_TRUE(PrfWriteProfileString(profile_, "A", "text", "abc"));
-        ASSERT_TRUE(PrfWriteProfileData(profile_, "A", "empty", "", 0));
-        ASSERT_TRUE(PrfWriteProfileData(profile_, "A", "inner", "ab\0cd", 5));
-        ASSERT_TRUE(PrfWriteProfileData(profile_, "A", "raw", "xyz", 3));
+        profile = PrfOpenProfile(anchor, "./query.ini");
+        ASSERT_NE(profile, NULLHANDLE);
+        ASSERT_TRUE(PrfWriteProfileData(profile, "A", "four", "\x01\x02\x03\x04", 4));
+        ASSERT_TRUE(PrfWriteProfileString(profile, "A", "text", "abc"));
+        ASSERT_TRUE(PrfWriteProfileData(profile, "A", "empty", "", 0));
+        ASSERT_TRUE(PrfWriteProfileData(profile, "A", "inner", "ab\0cd", 5));
+        ASSERT_TRUE(PrfWriteProfileData(profile, "A", "raw", "xyz", 3));
     }
-    void TearDown() override { PrfCloseProfile(profile_); }
+    void TearDown() override { PrfCloseProfile(profile); }
 
-    HINI profile_ = NULLHANDLE;
+    HINI profile = NULLHANDLE;
 };
 
 constexpr char untouched = '\xee';
@@ -505,7 +506,7 @@ TEST_F(ProfileQueryTest, QueryProfileData) {
     for (const Case &c : cases) {
         std::string buffer = fresh;
         ULONG size = c.size;
-        EXPECT_EQ(PrfQueryProfileData(profile_, "A", c.key, buffer.data(), &size), c.result)
+        EXPECT_EQ(PrfQueryProfileData(profile, "A", c.key, buffer.data(), &size), c.result)
             << c.what;
         EXPECT_EQ(size, c.sizeAfter) << c.what;
         EXPECT_EQ(buffer, c.buffer)
@@ -529,8 +530,8 @@ TEST_F(ProfileQueryTest, QueryProfileSize) {
     };
     for (const Case &c : cases) {
         ULONG size = 77;
-        const BOOL result = c.key != nullptr ? PrfQueryProfileSize(profile_, "A", c.key, &size)
-                                             : PrfQueryProfileSize(profile_, "B", "four", &size);
+        const BOOL result = c.key != nullptr ? PrfQueryProfileSize(profile, "A", c.key, &size)
+                                             : PrfQueryProfileSize(profile, "B", "four", &size);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(size, c.size) << c.what;
     }
@@ -571,7 +572,7 @@ TEST_F(ProfileQueryTest, QueryProfileString) {
     };
     for (const Case &c : cases) {
         std::string buffer = fresh;
-        EXPECT_EQ(PrfQueryProfileString(profile_, "A", c.key, c.defaultText, buffer.data(), c.size),
+        EXPECT_EQ(PrfQueryProfileString(profile, "A", c.key, c.defaultText, buffer.data(), c.size),
                   c.result)
             << c.what;
         EXPECT_EQ(buffer, c.buffer)
@@ -631,7 +632,7 @@ TEST_F(ProfileTest, StaleHandlesAndNullArgumentsDoNothing) {
     EXPECT_FALSE(PrfCloseProfile(NULLHANDLE));
 
     EXPECT_TRUE(PrfCloseProfile(open));
-    EXPECT_EQ(readBytes("a.ini"), "[A]\nk=text:v\n") << "nothing above changed the file";
+    EXPECT_EQ(read_bytes("a.ini"), "[A]\nk=text:v\n") << "nothing above changed the file";
 }
 
 } // namespace

@@ -30,38 +30,38 @@ namespace fs = std::filesystem;
 
 using profile_check::hex;
 
-inline std::string readBytes(const fs::path &path) {
+inline std::string read_bytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeBytes(const fs::path &path, std::string_view bytes) {
+inline void write_bytes(const fs::path &path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline unsigned modeOf(const fs::path &path) {
+inline unsigned mode_of(const fs::path &path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-inline ino_t inodeOf(const fs::path &path) {
+inline ino_t inode_of(const fs::path &path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 // Every entry under root with its kind, mode and, for files, contents (as
 // a size and a hash, so that a difference reads briefly).
-inline std::string describeTree(const fs::path &root) {
+inline std::string describe_tree(const fs::path &root) {
     std::map<std::string, std::string> entries;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
         const fs::path &path = entry.path();
         std::ostringstream line;
-        line << std::oct << modeOf(path) << std::dec;
+        line << std::oct << mode_of(path) << std::dec;
         if (entry.is_symlink()) {
             line << " link to " << fs::read_symlink(path).string();
         } else if (entry.is_regular_file()) {
-            const std::string bytes = readBytes(path);
+            const std::string bytes = read_bytes(path);
             std::uint64_t hash = 14695981039346656037u; // FNV-1a
             for (const char c : bytes) {
                 hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
@@ -146,7 +146,7 @@ class ProfileTest : public ::testing::Test {
     ~ProfileTest() override {
         fs::current_path(savedFolder_);
         ::umask(savedUmask_);
-        failNextSave(SaveStep::none);
+        fail_next_save(SaveStep::none);
     }
 
     const fs::path &scratch() const { return scratch_.path(); }

@@ -52,36 +52,36 @@ bool strikes(SaveStep step) {
 }
 
 // A save's new file is the one it creates, hidden, beside the profile.
-bool makesNewFile(const char *path, int flags) {
+bool makes_new_file(const char *path, int flags) {
     const char *slash = std::strrchr(path, '/');
     return (flags & O_CREAT) != 0 && (slash != nullptr ? slash[1] : path[0]) == '.';
 }
 
-bool isFolder(int fd) {
+bool is_folder(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-int openFile(const char *path, int flags, mode_t mode) {
-    const bool newFile = makesNewFile(path, flags);
-    if (newFile && strikes(SaveStep::createTemporary)) {
+int open_file(const char *path, int flags, mode_t mode) {
+    const bool new_file = makes_new_file(path, flags);
+    if (new_file && strikes(SaveStep::createTemporary)) {
         return -1;
     }
     const int fd = system().open(path, flags, mode);
-    if (newFile && fd >= 0) {
+    if (new_file && fd >= 0) {
         armed.newFile = fd;
     }
     return fd;
 }
 
-int lockFile(int fd, int operation) {
+int lock_file(int fd, int operation) {
     if (fd == armed.newFile && strikes(SaveStep::lock)) {
         return -1;
     }
     return system().flock(fd, operation);
 }
 
-ssize_t writeFile(int fd, const void *bytes, std::size_t count) {
+ssize_t write_file(int fd, const void *bytes, std::size_t count) {
     if (fd != armed.newFile || armed.step != SaveStep::write) {
         return system().write(fd, bytes, count);
     }
@@ -102,14 +102,14 @@ ssize_t writeFile(int fd, const void *bytes, std::size_t count) {
 }
 
 // The new file's flush, or after the rename the folder's.
-int flushFile(int fd) {
-    if (strikes(isFolder(fd) ? SaveStep::syncFolder : SaveStep::flush)) {
+int flush_file(int fd) {
+    if (strikes(is_folder(fd) ? SaveStep::syncFolder : SaveStep::flush)) {
         return -1;
     }
     return system().fsync(fd);
 }
 
-int renameFile(const char *from, const char *to) {
+int rename_file(const char *from, const char *to) {
     if (strikes(SaveStep::rename)) {
         return -1;
     }
@@ -118,12 +118,12 @@ int renameFile(const char *from, const char *to) {
 
 } // namespace
 
-void interruptNextSave(SaveStep step, Interruption how, std::size_t written) {
+void interrupt_next_save(SaveStep step, Interruption how, std::size_t written) {
     armed = Armed{step, how, written};
-    systemCalls =
-        step == SaveStep::none
-            ? systemOwnCalls
-            : platform::profile::SystemCalls{openFile, writeFile, flushFile, renameFile, lockFile};
+    systemCalls = step == SaveStep::none
+                      ? systemOwnCalls
+                      : platform::profile::SystemCalls{open_file, write_file, flush_file,
+                                                       rename_file, lock_file};
 }
 
 } // namespace profile_test

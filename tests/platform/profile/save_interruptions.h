@@ -31,10 +31,10 @@ enum class Interruption {
 // write, the write that takes the new file to `written` bytes (the first
 // write, for 0) puts them in the file and is then interrupted, so that a
 // failure strikes even with the whole text written. Strikes once.
-void interruptNextSave(SaveStep step, Interruption how, std::size_t written = 0);
+void interrupt_next_save(SaveStep step, Interruption how, std::size_t written = 0);
 
-inline void failNextSave(SaveStep step, std::size_t written = 0) {
-    interruptNextSave(step, Interruption::fail, written);
+inline void fail_next_save(SaveStep step, std::size_t written = 0) {
+    interrupt_next_save(step, Interruption::fail, written);
 }
 
 } // namespace profile_test

@@ -28,8 +28,8 @@ using platform::Rect;
 using Strings = std::vector<std::string>;
 
 // The Qt geometry of a rectangle of the test frame's 200-pixel-high client area.
-QRect inFrame(const Rect &rect) {
-    return QRect(rect.x, QtBackendTest::FRAME_CY - rect.y - rect.cy, rect.cx, rect.cy);
+QRect in_frame(const Rect &rect) {
+    return QRect(rect.x, QtBackendTest::frameCy - rect.y - rect.cy, rect.cx, rect.cy);
 }
 
 TEST_F(QtBackendTest, FrameIsHiddenUntilShownWithTitleAndFixedSize) {
@@ -39,7 +39,7 @@ TEST_F(QtBackendTest, FrameIsHiddenUntilShownWithTitleAndFixedSize) {
     show();
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(shown->isWindow());
-    EXPECT_EQ(shown->size(), QSize(FRAME_CX, FRAME_CY));
+    EXPECT_EQ(shown->size(), QSize(frameCx, frameCy));
     EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "the template's size is fixed";
     EXPECT_EQ(shown->windowHandle()->title(), QString("Test frame"));
     EXPECT_TRUE(shown->windowFlags() & Qt::WindowCloseButtonHint) << "FCF_SYSMENU";
@@ -80,7 +80,7 @@ TEST_F(QtBackendTest, ControlsBecomeWidgetsPlacedFromTheLowerLeft) {
         EXPECT_TRUE(made->inherits(c.qtClass))
             << c.name << ": " << made->metaObject()->className() << ", wanted " << c.qtClass;
         EXPECT_EQ(made->parentWidget(), widget(frame)) << c.name;
-        EXPECT_EQ(made->geometry(), inFrame(rect)) << c.name;
+        EXPECT_EQ(made->geometry(), in_frame(rect)) << c.name;
         y += 15;
     }
 }
@@ -89,7 +89,7 @@ TEST_F(QtBackendTest, EntryFieldWithMarginGrowsAroundItsTextRectangle) {
     const Rect text{100, 150, 180, 14};
     auto *field = widgetAs<QLineEdit>(addControl(WC_ENTRYFIELD, ES_MARGIN, "", text));
     ASSERT_NE(field, nullptr);
-    const QRect inner = inFrame(text);
+    const QRect inner = in_frame(text);
     EXPECT_TRUE(field->geometry().contains(inner)) << "the border lies around the text";
     EXPECT_GE(field->height(), field->minimumSizeHint().height()) << "the text is not cut";
     EXPECT_LE(std::abs(field->geometry().center().y() - inner.center().y()), 1)
@@ -132,7 +132,7 @@ TEST_F(QtBackendTest, LabelTooNarrowForItsTextGrowsAwayFromItsAlignment) {
         {"right: grows to the left", DT_RIGHT, false, true},
     };
     const Rect rect{100, 5, 20, 14};
-    const QRect narrow = inFrame(rect);
+    const QRect narrow = in_frame(rect);
     for (const Case &c : cases) {
         QWidget *label =
             widget(addControl(WC_STATIC, SS_TEXT | c.style, "A rather long text", rect));
@@ -169,17 +169,17 @@ TEST_F(QtBackendTest, StyleBitsGiveStateAndFocusPolicy) {
     backend.createControl(
         hidden, platform::ControlInfo{frame, platform::control_facts(WC_BUTTON, BS_PUSHBUTTON), 7,
                                       "Hidden", Rect{70, 5, 60, 24}, 0, nullptr});
-    const HWND clickOnly = addControl(WC_BUTTON, BS_AUTORADIOBUTTON, "R", Rect{5, 40, 60, 17});
+    const HWND click_only = addControl(WC_BUTTON, BS_AUTORADIOBUTTON, "R", Rect{5, 40, 60, 17});
     const HWND box = addControl(WC_STATIC, SS_GROUPBOX, "G", Rect{0, 30, 150, 60});
     show();
     EXPECT_FALSE(widget(off)->isEnabled()) << "WS_DISABLED";
     EXPECT_EQ(widget(off)->focusPolicy(), Qt::StrongFocus) << "WS_TABSTOP";
     EXPECT_FALSE(widget(hidden)->isVisible()) << "no WS_VISIBLE";
-    EXPECT_EQ(widget(clickOnly)->focusPolicy(), Qt::ClickFocus) << "no WS_TABSTOP";
-    EXPECT_FALSE(widgetAs<QRadioButton>(clickOnly)->autoExclusive());
+    EXPECT_EQ(widget(click_only)->focusPolicy(), Qt::ClickFocus) << "no WS_TABSTOP";
+    EXPECT_FALSE(widgetAs<QRadioButton>(click_only)->autoExclusive());
     EXPECT_EQ(widget(box)->focusPolicy(), Qt::NoFocus);
     const QObjectList &children = widget(frame)->children();
-    EXPECT_LT(children.indexOf(widget(box)), children.indexOf(widget(clickOnly)))
+    EXPECT_LT(children.indexOf(widget(box)), children.indexOf(widget(click_only)))
         << "a group box lies behind the buttons in it, though made after them";
 
     backend.enableWindow(off, true);
@@ -194,29 +194,29 @@ TEST_F(QtBackendTest, OnlyTheCoreChangesCheckMarks) {
     const HWND check =
         addControl(WC_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, "Check", Rect{5, 30, 100, 17});
     show();
-    auto *radioButton = widgetAs<QRadioButton>(radio);
-    auto *checkBox = widgetAs<QCheckBox>(check);
-    ASSERT_NE(radioButton, nullptr);
-    ASSERT_NE(checkBox, nullptr);
-    EXPECT_FALSE(radioButton->isChecked()) << "controls start unchecked";
+    auto *radio_button = widgetAs<QRadioButton>(radio);
+    auto *check_box = widgetAs<QCheckBox>(check);
+    ASSERT_NE(radio_button, nullptr);
+    ASSERT_NE(check_box, nullptr);
+    EXPECT_FALSE(radio_button->isChecked()) << "controls start unchecked";
 
     backend.setCheckState(radio, 1);
-    EXPECT_TRUE(radioButton->isChecked());
+    EXPECT_TRUE(radio_button->isChecked());
     // Qt would uncheck a checked radio button clicked again.
-    QTest::mouseClick(radioButton, Qt::LeftButton);
-    EXPECT_TRUE(radioButton->isChecked()) << "the click leaves the mark to the core";
-    QTest::mouseClick(checkBox, Qt::LeftButton);
-    EXPECT_FALSE(checkBox->isChecked()) << "the click leaves the mark to the core";
-    checkBox->setFocus();
-    QTest::keyClick(checkBox, Qt::Key_Space);
+    QTest::mouseClick(radio_button, Qt::LeftButton);
+    EXPECT_TRUE(radio_button->isChecked()) << "the click leaves the mark to the core";
+    QTest::mouseClick(check_box, Qt::LeftButton);
+    EXPECT_FALSE(check_box->isChecked()) << "the click leaves the mark to the core";
+    check_box->setFocus();
+    QTest::keyClick(check_box, Qt::Key_Space);
     EXPECT_EQ(reported(),
               (Strings{focus(radio), click(radio), focus(check), click(check), click(check)}))
         << "a click gives the focus, then clicks";
 
     backend.setCheckState(check, 1);
     backend.setCheckState(radio, 0);
-    EXPECT_TRUE(checkBox->isChecked());
-    EXPECT_FALSE(radioButton->isChecked());
+    EXPECT_TRUE(check_box->isChecked());
+    EXPECT_FALSE(radio_button->isChecked());
 }
 
 TEST_F(QtBackendTest, TypedTextReachesTheSinkAsUtf8) {
@@ -225,7 +225,7 @@ TEST_F(QtBackendTest, TypedTextReachesTheSinkAsUtf8) {
     auto *edit = widgetAs<QLineEdit>(field);
     ASSERT_NE(edit, nullptr);
     QTest::keyClicks(edit, "ab");
-    typeText(edit, "\xC3\xA9"); // é
+    type_text(edit, "\xC3\xA9"); // é
     EXPECT_EQ(reported(),
               (Strings{text(field, "a"), text(field, "ab"), text(field, "ab\xC3\xA9")}));
 
@@ -262,17 +262,17 @@ TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {
     QTest::keyClick(widget(field), Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(widget(preset), Qt::Key_Return);
     EXPECT_EQ(reported(),
-              (Strings{focus(button), click(button), click(button), key(frame, Key::Enter),
-                       key(frame, Key::Enter), key(frame, Key::Enter)}))
+              (Strings{focus(button), click(button), click(button), key(frame, Key::enter),
+                       key(frame, Key::enter), key(frame, Key::enter)}))
         << "the core decides which button Enter presses";
 
-    auto *pushButton = widgetAs<QPushButton>(button);
-    auto *defaultButton = widgetAs<QPushButton>(preset);
-    ASSERT_TRUE(pushButton && defaultButton);
-    EXPECT_TRUE(defaultButton->isDefault()) << "BS_DEFAULT is drawn as the default button";
-    EXPECT_FALSE(pushButton->isDefault());
-    EXPECT_FALSE(defaultButton->autoDefault());
-    EXPECT_FALSE(pushButton->autoDefault()) << "the focus makes no button the default";
+    auto *push_button = widgetAs<QPushButton>(button);
+    auto *default_button = widgetAs<QPushButton>(preset);
+    ASSERT_TRUE(push_button && default_button);
+    EXPECT_TRUE(default_button->isDefault()) << "BS_DEFAULT is drawn as the default button";
+    EXPECT_FALSE(push_button->isDefault());
+    EXPECT_FALSE(default_button->autoDefault());
+    EXPECT_FALSE(push_button->autoDefault()) << "the focus makes no button the default";
 }
 
 TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
@@ -281,7 +281,7 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
     show();
     backend.activateFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
-    backend.setFocus(first, platform::FocusReason::Other);
+    backend.setFocus(first, platform::FocusReason::other);
     ASSERT_EQ(QApplication::focusWidget(), widget(first));
     reported(); // the focus Qt gave on activation
 
@@ -292,11 +292,11 @@ TEST_F(QtBackendTest, DialogKeysGoToTheCoreAndQtMovesNoFocus) {
     QTest::keyClick(widget(second), Qt::Key_Escape);
     QTest::keyClick(widget(first), Qt::Key_Tab, Qt::ControlModifier); // the widgets' own
     EXPECT_EQ(reported(),
-              (Strings{key(frame, Key::Tab), key(frame, Key::BackTab), key(frame, Key::BackTab),
-                       key(frame, Key::Escape), key(frame, Key::Escape)}));
+              (Strings{key(frame, Key::tab), key(frame, Key::backTab), key(frame, Key::backTab),
+                       key(frame, Key::escape), key(frame, Key::escape)}));
     EXPECT_EQ(QApplication::focusWidget(), widget(first)) << "the core moves the focus";
 
-    backend.setFocus(second, platform::FocusReason::Other);
+    backend.setFocus(second, platform::FocusReason::other);
     EXPECT_EQ(QApplication::focusWidget(), widget(second));
     EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
     QTest::mouseClick(widget(first), Qt::LeftButton);
@@ -320,12 +320,12 @@ TEST_F(QtBackendTest, ArrowKeysOfAButtonGoToTheCoreAndAFieldKeepsItsOwn) {
         Qt::Key qtKey;
         Key key;
     } cases[] = {
-        {radio, Qt::Key_Down, Key::Down}, {radio, Qt::Key_Up, Key::Up},
-        {radio, Qt::Key_Left, Key::Left}, {radio, Qt::Key_Right, Key::Right},
-        {push, Qt::Key_Down, Key::Down},  {push, Qt::Key_Left, Key::Left},
+        {radio, Qt::Key_Down, Key::down}, {radio, Qt::Key_Up, Key::up},
+        {radio, Qt::Key_Left, Key::left}, {radio, Qt::Key_Right, Key::right},
+        {push, Qt::Key_Down, Key::down},  {push, Qt::Key_Left, Key::left},
     };
     for (const auto &c : cases) {
-        backend.setFocus(c.button, platform::FocusReason::Other);
+        backend.setFocus(c.button, platform::FocusReason::other);
         QTest::keyClick(widget(c.button), c.qtKey);
         EXPECT_EQ(reported(), Strings{key(frame, c.key)}) << "control " << c.button;
         EXPECT_EQ(QApplication::focusWidget(), widget(c.button)) << "Qt moved the focus";
@@ -333,7 +333,7 @@ TEST_F(QtBackendTest, ArrowKeysOfAButtonGoToTheCoreAndAFieldKeepsItsOwn) {
 
     auto *edit = widgetAs<QLineEdit>(field);
     ASSERT_NE(edit, nullptr);
-    backend.setFocus(field, platform::FocusReason::Other);
+    backend.setFocus(field, platform::FocusReason::other);
     edit->setCursorPosition(3);
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Left);
@@ -373,43 +373,43 @@ TEST_F(QtBackendTest, KeyboardFocusIsDrawnByTheStyle) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
     reported(); // the focus Qt gave on activation
 
-    const QString styleBefore = QApplication::style()->name();
-    for (const char *styleName : {"Fusion", "Windows"}) {
-        QStyle *style = QStyleFactory::create(styleName);
-        ASSERT_NE(style, nullptr) << styleName;
+    const QString style_before = QApplication::style()->name();
+    for (const char *style_name : {"Fusion", "Windows"}) {
+        QStyle *style = QStyleFactory::create(style_name);
+        ASSERT_NE(style, nullptr) << style_name;
         QApplication::setStyle(style);
         for (const HWND button : buttons) {
-            SCOPED_TRACE(std::string(styleName) + ", control " + std::to_string(button));
+            SCOPED_TRACE(std::string(style_name) + ", control " + std::to_string(button));
             QWidget *target = widget(button);
             FocusReasons heard;
             target->installEventFilter(&heard);
             widget(frame)->setAttribute(Qt::WA_KeyboardFocusChange, false);
-            backend.setFocus(field, platform::FocusReason::Other);
+            backend.setFocus(field, platform::FocusReason::other);
             const QImage unfocused = target->grab().toImage();
 
-            backend.setFocus(button, platform::FocusReason::Other);
+            backend.setFocus(button, platform::FocusReason::other);
             QStyleOption option;
             option.initFrom(target);
             EXPECT_TRUE(option.state & QStyle::State_HasFocus);
             EXPECT_FALSE(option.state & QStyle::State_KeyboardFocusChange)
                 << "a focus from elsewhere is drawn as the style likes";
 
-            backend.setFocus(field, platform::FocusReason::Other);
-            backend.setFocus(button, platform::FocusReason::KeyboardForward);
+            backend.setFocus(field, platform::FocusReason::other);
+            backend.setFocus(button, platform::FocusReason::keyboardForward);
             option.initFrom(target);
             EXPECT_TRUE(option.state & QStyle::State_HasFocus);
             EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
             EXPECT_NE(target->grab().toImage(), unfocused) << "the keyboard's focus is drawn";
 
-            backend.setFocus(field, platform::FocusReason::Other);
-            backend.setFocus(button, platform::FocusReason::KeyboardBackward);
+            backend.setFocus(field, platform::FocusReason::other);
+            backend.setFocus(button, platform::FocusReason::keyboardBackward);
             target->removeEventFilter(&heard);
             EXPECT_EQ(heard.reasons,
                       (std::vector<Qt::FocusReason>{Qt::OtherFocusReason, Qt::TabFocusReason,
                                                     Qt::BacktabFocusReason}));
         }
     }
-    QApplication::setStyle(styleBefore);
+    QApplication::setStyle(style_before);
     EXPECT_EQ(reported(), Strings{}) << "a focus the core set is not reported back";
 }
 
@@ -418,10 +418,10 @@ TEST_F(QtBackendTest, KeyboardFocusOnTheFocusedControlIsDrawnToo) {
     show();
     backend.activateFrame(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(frame)));
-    backend.setFocus(only, platform::FocusReason::Other);
+    backend.setFocus(only, platform::FocusReason::other);
     ASSERT_FALSE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
     // Tab in a dialog with one tab stop gives the focus to where it is.
-    backend.setFocus(only, platform::FocusReason::KeyboardForward);
+    backend.setFocus(only, platform::FocusReason::keyboardForward);
     EXPECT_TRUE(widget(frame)->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
@@ -434,7 +434,7 @@ TEST_F(QtBackendTest, CloseButtonAsksTheCoreAndTheWindowStays) {
 }
 
 TEST_F(QtBackendTest, ModalBoxBlocksItsOwner) {
-    const HWND ownerButton = addControl(WC_BUTTON, BS_PUSHBUTTON, "Exit", Rect{5, 5, 80, 24});
+    const HWND owner_button = addControl(WC_BUTTON, BS_PUSHBUTTON, "Exit", Rect{5, 5, 80, 24});
     show();
     const HWND box = makeFrame(0x100002, frame, true, "Box", Rect{50, 60, 200, 100});
     const HWND ok = addControl(WC_BUTTON, BS_PUSHBUTTON, "OK", Rect{5, 5, 80, 24}, box);
@@ -447,13 +447,13 @@ TEST_F(QtBackendTest, ModalBoxBlocksItsOwner) {
     EXPECT_TRUE(widget(box)->isEnabled()) << "disabling the owner leaves the box alone";
 
     // Through the window system, as the user would.
-    QWidget *exit = widget(ownerButton);
+    QWidget *exit = widget(owner_button);
     QTest::mouseClick(widget(frame)->windowHandle(), Qt::LeftButton, {},
                       exit->mapTo(widget(frame), exit->rect().center()));
     QTest::keyClick(widget(frame)->windowHandle(), Qt::Key_Escape);
-    QWidget *okButton = widget(ok);
+    QWidget *ok_button = widget(ok);
     QTest::mouseClick(widget(box)->windowHandle(), Qt::LeftButton, {},
-                      okButton->mapTo(widget(box), okButton->rect().center()));
+                      ok_button->mapTo(widget(box), ok_button->rect().center()));
     EXPECT_EQ(reported(), (Strings{focus(ok), click(ok)}));
 
     backend.destroyWindow(ok);
@@ -463,7 +463,7 @@ TEST_F(QtBackendTest, ModalBoxBlocksItsOwner) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(widget(frame))) << "the owner is active again";
     QTest::mouseClick(widget(frame)->windowHandle(), Qt::LeftButton, {},
                       exit->mapTo(widget(frame), exit->rect().center()));
-    EXPECT_EQ(reported(), (Strings{click(ownerButton), focus(ownerButton)}))
+    EXPECT_EQ(reported(), (Strings{click(owner_button), focus(owner_button)}))
         << "the button had the focus the window gives back on activation";
 }
 
@@ -472,26 +472,26 @@ TEST_F(QtBackendTest, PositionsConvertFromTheLowerLeftAndRoundTrip) {
     const Rect desktop = backend.desktopRect();
     EXPECT_EQ(desktop.cx, screen.width());
     EXPECT_EQ(desktop.cy, screen.height());
-    const auto topOf = [&](LONG y) {
+    const auto top_of = [&](LONG y) {
         return screen.bottom() + 1 - y - widget(frame)->frameGeometry().height();
     };
 
     show();
-    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(FRAME_X, topOf(FRAME_Y)))
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(frameX, top_of(frameY)))
         << "the frame's outer lower-left corner lies at the position of the core";
     backend.moveFrame(frame, 100, 50);
-    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(100, topOf(50)));
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(100, top_of(50)));
     EXPECT_EQ(reported(), Strings{}) << "a position the core set is not reported back";
 
     // The user drags it.
-    widget(frame)->move(QPoint(40, topOf(60)));
+    widget(frame)->move(QPoint(40, top_of(60)));
     EXPECT_EQ(reported(), Strings{move(frame, 40, 60)});
 
     // Moved while hidden, then shown: where the core put it.
     backend.showWindow(frame, false);
     backend.moveFrame(frame, 7, 9);
     show();
-    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(7, topOf(9)));
+    EXPECT_EQ(widget(frame)->frameGeometry().topLeft(), QPoint(7, top_of(9)));
     EXPECT_EQ(reported(), Strings{});
 }
 

@@ -31,7 +31,7 @@ using platform::qt::testing::widget_of;
 class QtDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::setBackend(&backend);
+        platform::set_backend(&backend);
         hab = WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE);
         hmq = WinCreateMsgQueue(hab, 0);
@@ -52,7 +52,7 @@ class QtDialogTest : public ::testing::Test {
         watchdog.stop();
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
-        platform::setBackend(nullptr);
+        platform::set_backend(nullptr);
     }
 
     QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
@@ -257,14 +257,14 @@ TEST_F(QtDialogTest, ArrowKeysCheckWithinTheirGroup) {
 }
 
 TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {
-    bool ownerEnabled = true;
-    bool iconShown = false;
+    bool owner_enabled = true;
+    bool icon_shown = false;
     QTimer::singleShot(0, [&] {
         QWidget *box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr) << "the About box is modal";
-        ownerEnabled = widget_of(backend, main)->isEnabled();
+        owner_enabled = widget_of(backend, main)->isEnabled();
         for (const QLabel *label : box->findChildren<QLabel *>()) {
-            iconShown = iconShown || label->pixmap().size() == QSize(32, 32);
+            icon_shown = icon_shown || label->pixmap().size() == QSize(32, 32);
         }
         // The user tries the main dialog's Exit, then presses OK.
         QWidget *exit = item(PB_EXIT);
@@ -281,8 +281,8 @@ TEST_F(QtDialogTest, AboutBoxIsModalOverTheMainDialog) {
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr),
               ULONG{DID_OK});
     watchdog.stop();
-    EXPECT_FALSE(ownerEnabled) << "the owner is disabled while the box shows";
-    EXPECT_TRUE(iconShown) << "the 32 x 32 icon fits the icon control";
+    EXPECT_FALSE(owner_enabled) << "the owner is disabled while the box shows";
+    EXPECT_TRUE(icon_shown) << "the 32 x 32 icon fits the icon control";
     EXPECT_TRUE(widget_of(backend, main)->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QMSG message{};

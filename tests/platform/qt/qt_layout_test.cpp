@@ -41,7 +41,7 @@ std::string describe(const QRect &rect) {
 }
 
 // A control by what it shows, for failure messages.
-std::string nameOf(const QWidget &control) {
+std::string name_of(const QWidget &control) {
     QString text;
     if (const auto *button = qobject_cast<const QAbstractButton *>(&control)) {
         text = button->text();
@@ -63,14 +63,14 @@ class QtDesktop {
         for (const auto &[name, value] : variables) {
             variables_.push_back(std::make_unique<ScopedVariable>(name, value));
         }
-        platform::setBackend(&backend);
+        platform::set_backend(&backend);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
     }
     ~QtDesktop() {
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
-        platform::setBackend(nullptr);
+        platform::set_backend(nullptr);
     }
     QtDesktop(const QtDesktop &) = delete;
     QtDesktop &operator=(const QtDesktop &) = delete;
@@ -91,7 +91,7 @@ struct TextPlace {
     QRect text;
 };
 
-TextPlace placeOfText(const QWidget &control) {
+TextPlace place_of_text(const QWidget &control) {
     const QStyle &style = *control.style();
     const QFontMetrics &font = control.fontMetrics();
     const auto place = [&](QRect room, int alignment, const QString &text) {
@@ -137,9 +137,9 @@ TextPlace placeOfText(const QWidget &control) {
 }
 
 // Everything the user reads in a frame is shown whole.
-void expectEveryTextWhole(const QWidget &frame) {
+void expect_every_text_whole(const QWidget &frame) {
     for (const QWidget *control : frame.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        const std::string name = nameOf(*control);
+        const std::string name = name_of(*control);
         EXPECT_TRUE(frame.rect().contains(control->geometry())) << name << " leaves its frame";
         if (qobject_cast<const QLineEdit *>(control) != nullptr ||
             qobject_cast<const platform::qt::SecretField *>(control) != nullptr) {
@@ -155,7 +155,7 @@ void expectEveryTextWhole(const QWidget &frame) {
                 << name << ": the icon is cut";
             continue;
         }
-        const TextPlace place = placeOfText(*control);
+        const TextPlace place = place_of_text(*control);
         EXPECT_TRUE(control->rect().contains(place.room))
             << name << ": the text's room " << describe(place.room) << " leaves the control";
         EXPECT_TRUE(place.room.contains(place.text))
@@ -166,7 +166,7 @@ void expectEveryTextWhole(const QWidget &frame) {
 
 // The buttons of a group box lie within its contents, a few pixels clear
 // of its frame and title; apart from that no two controls overlap.
-void expectControlsApart(const QWidget &frame) {
+void expect_controls_apart(const QWidget &frame) {
     constexpr int clear = 2;
     const QList<QWidget *> controls = frame.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (const QWidget *control : controls) {
@@ -181,13 +181,13 @@ void expectControlsApart(const QWidget &frame) {
                 inner = control;
             }
             if (box == nullptr || qobject_cast<const QAbstractButton *>(inner) == nullptr) {
-                ADD_FAILURE() << nameOf(*control) << " overlaps " << nameOf(*other);
+                ADD_FAILURE() << name_of(*control) << " overlaps " << name_of(*other);
                 continue;
             }
             const QRect contents = box->contentsRect().translated(box->pos());
             EXPECT_TRUE(contents.adjusted(clear, clear, -clear, -clear).contains(inner->geometry()))
-                << nameOf(*inner) << " is not " << clear << " pixels inside the contents "
-                << describe(contents) << " of " << nameOf(*box);
+                << name_of(*inner) << " is not " << clear << " pixels inside the contents "
+                << describe(contents) << " of " << name_of(*box);
         }
     }
 }
@@ -215,8 +215,8 @@ TEST(QtLayout, EveryTextShowsWholeInEachStyleAtScaleOneAndTwo) {
                 ASSERT_NE(frame, nullptr);
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
                 SCOPED_TRACE(frame->windowTitle().toStdString());
-                expectEveryTextWhole(*frame);
-                expectControlsApart(*frame);
+                expect_every_text_whole(*frame);
+                expect_controls_apart(*frame);
             }
         }
     }
@@ -319,8 +319,8 @@ TEST_F(QtPlacement, AStoredPositionOffTheScreensMovesFullyOntoTheNearest) {
 
 TEST_F(QtPlacement, AnOwnedDialogOpensCentredOverItsOwnerAndOnItsScreen) {
     const HWND main = loadMain({1100, 300});
-    for (const bool draggedOff : {false, true}) {
-        if (draggedOff) {
+    for (const bool dragged_off : {false, true}) {
+        if (dragged_off) {
             // The user drags the main dialog half off the second screen.
             frame(main)->move(screen(1).right() - 200, 100);
             QCoreApplication::processEvents();
@@ -330,7 +330,7 @@ TEST_F(QtPlacement, AnOwnedDialogOpensCentredOverItsOwnerAndOnItsScreen) {
         const QRect owner = frame(main)->frameGeometry();
         const QRect box = frame(about)->frameGeometry();
         EXPECT_TRUE(screen(1).contains(box)) << describe(box);
-        if (draggedOff) {
+        if (dragged_off) {
             EXPECT_EQ(box.right(), screen(1).right()) << "as near its owner as fits";
         } else {
             EXPECT_LE((box.center() - owner.center()).manhattanLength(), 1)

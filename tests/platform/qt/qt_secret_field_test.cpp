@@ -30,8 +30,8 @@ using Strings = std::vector<std::string>;
 #define EURO "\xE2\x82\xAC"
 #define GRIN "\xF0\x9F\x98\x80"
 
-constexpr ULONG SECRET_STYLE = ES_MARGIN | ES_UNREADABLE | WS_TABSTOP;
-constexpr Rect FIELD_RECT{5, 150, 200, 14};
+constexpr ULONG secretStyle = ES_MARGIN | ES_UNREADABLE | WS_TABSTOP;
+constexpr Rect fieldRect{5, 150, 200, 14};
 
 // One thing the user does: type text, or press a key with modifiers.
 struct Press {
@@ -49,13 +49,13 @@ Press key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 void act(QWidget *field, const Press &press) {
     if (press.typed != nullptr) {
-        typeText(field, press.typed);
+        type_text(field, press.typed);
     } else {
         QTest::keyClick(field, press.key, press.modifiers);
     }
 }
 
-std::string clipboardText(QClipboard::Mode mode = QClipboard::Clipboard) {
+std::string clipboard_text(QClipboard::Mode mode = QClipboard::Clipboard) {
     return QGuiApplication::clipboard()->text(mode).toStdString();
 }
 
@@ -63,7 +63,7 @@ class SecretFieldTest : public QtBackendTest {
   protected:
     // A shown secret field with the focus, its text set by the core.
     SecretField *makeField(const char *text = "", ULONG limit = ENTRYFIELD_DEFAULT_LIMIT) {
-        handle = addControl(WC_ENTRYFIELD, SECRET_STYLE, "", FIELD_RECT);
+        handle = addControl(WC_ENTRYFIELD, secretStyle, "", fieldRect);
         backend.setTextLimit(handle, limit);
         backend.setWindowText(handle, text);
         show();
@@ -171,7 +171,7 @@ TEST_F(SecretFieldTest, EditsReachTheCoreAsTheFieldsText) {
     SecretField *field = makeField();
     ASSERT_NE(field, nullptr);
     reported(); // the focus
-    typeText(field, "s" E_ACUTE);
+    type_text(field, "s" E_ACUTE);
     EXPECT_EQ(reported(), (Strings{text(handle, "s" E_ACUTE), text(handle, "s" E_ACUTE)}))
         << "each edit hands on the text as it is when the core reads it";
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -189,9 +189,9 @@ TEST_F(SecretFieldTest, EditsReachTheCoreAsTheFieldsText) {
     // A raised limit lets typing go on.
     backend.setTextLimit(handle, 1);
     backend.setWindowText(handle, "");
-    typeText(field, "ab");
+    type_text(field, "ab");
     backend.setTextLimit(handle, 2);
-    typeText(field, "c");
+    type_text(field, "c");
     EXPECT_EQ(field->text(), "ac");
 }
 
@@ -208,9 +208,9 @@ TEST_F(SecretFieldTest, NothingOfTheTextLeavesIt) {
           key(Qt::Key_X, Qt::ControlModifier), key(Qt::Key_Delete, Qt::ShiftModifier)}) {
         act(field, press);
     }
-    EXPECT_EQ(clipboardText(), "before");
+    EXPECT_EQ(clipboard_text(), "before");
     if (QGuiApplication::clipboard()->supportsSelection()) {
-        EXPECT_EQ(clipboardText(QClipboard::Selection), "") << "selecting is no copy";
+        EXPECT_EQ(clipboard_text(QClipboard::Selection), "") << "selecting is no copy";
     }
     EXPECT_EQ(field->text(), "secret") << "a refused cut deletes nothing";
     EXPECT_EQ(reported(), Strings{});
@@ -218,7 +218,7 @@ TEST_F(SecretFieldTest, NothingOfTheTextLeavesIt) {
     // No undo: neither after the core emptied the field nor after an edit.
     backend.setWindowText(handle, "");
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    typeText(field, "x");
+    type_text(field, "x");
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
@@ -309,14 +309,14 @@ bool shows(const QImage &image, const QColor &colour) {
 }
 
 TEST_F(SecretFieldTest, LooksLikeAPasswordLineEditWithOnePlaceholderPerCharacter) {
-    for (const char *styleName : {"Fusion", "Windows"}) {
-        SCOPED_TRACE(styleName);
-        QStyle *style = QStyleFactory::create(styleName);
+    for (const char *style_name : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(style_name);
+        QStyle *style = QStyleFactory::create(style_name);
         ASSERT_NE(style, nullptr);
         widget(frame)->setStyle(style);
-        const HWND lineHandle = addControl(WC_ENTRYFIELD, ES_MARGIN, "", FIELD_RECT);
+        const HWND line_handle = addControl(WC_ENTRYFIELD, ES_MARGIN, "", fieldRect);
         SecretField *field = makeField();
-        auto *line = widgetAs<QLineEdit>(lineHandle);
+        auto *line = widgetAs<QLineEdit>(line_handle);
         ASSERT_TRUE(field != nullptr && line != nullptr);
         line->setStyle(style);
         field->setStyle(style);
@@ -349,7 +349,7 @@ TEST_F(SecretFieldTest, LooksLikeAPasswordLineEditWithOnePlaceholderPerCharacter
         const QColor highlight = field->palette().color(QPalette::Active, QPalette::Highlight);
         EXPECT_TRUE(shows(picture(field), highlight)) << "the selection is highlighted";
         backend.destroyWindow(handle);
-        backend.destroyWindow(lineHandle);
+        backend.destroyWindow(line_handle);
         widget(frame)->setStyle(nullptr);
         delete style;
     }

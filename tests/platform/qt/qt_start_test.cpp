@@ -47,8 +47,8 @@ TEST(QtStart, DisplayIsConfiguredOnlyWhereQtCanReachOne) {
         const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
         const ScopedVariable display("DISPLAY", c.display);
         const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
-        EXPECT_EQ(platform::qt::displayConfigured(), c.configured) << c.name;
-        EXPECT_FALSE(platform::qt::onDefaultWaylandSocket()) << c.name;
+        EXPECT_EQ(platform::qt::display_configured(), c.configured) << c.name;
+        EXPECT_FALSE(platform::qt::on_default_wayland_socket()) << c.name;
     }
 }
 
@@ -107,15 +107,15 @@ TEST(QtStart, WaylandsDefaultSocketIsADisplay) {
         const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
         const ScopedVariable display("DISPLAY", c.display);
         const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-        EXPECT_EQ(platform::qt::displayConfigured(), c.configured) << c.name;
-        EXPECT_EQ(platform::qt::onDefaultWaylandSocket(), c.waylandByName) << c.name;
+        EXPECT_EQ(platform::qt::display_configured(), c.configured) << c.name;
+        EXPECT_EQ(platform::qt::on_default_wayland_socket(), c.waylandByName) << c.name;
     }
     const AtDefaultWaylandPath node(true);
     const ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
     const ScopedVariable display("DISPLAY", nullptr);
     const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
     const ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/dir");
-    EXPECT_FALSE(platform::qt::displayConfigured()) << "a runtime folder that is no path";
+    EXPECT_FALSE(platform::qt::display_configured()) << "a runtime folder that is no path";
 }
 
 TEST(QtStart, NoDisplayMeansNoOpenAndNoQt) {

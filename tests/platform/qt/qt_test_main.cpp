@@ -15,7 +15,7 @@ namespace {
 QtMessageHandler qtDefault = nullptr;
 
 // The offscreen platform cannot raise windows and says so each time.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+void quiet_handler(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (text != QLatin1String("This plugin does not support raise()")) {
         qtDefault(type, context, text);
     }
@@ -24,12 +24,12 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 } // namespace
 
 // Each test makes and installs its own backend.
-platform::Backend *platform::defaultBackend() {
+platform::Backend *platform::default_backend() {
     return nullptr;
 }
 
 int main(int argc, char **argv) {
-    qtDefault = qInstallMessageHandler(quietHandler);
+    qtDefault = qInstallMessageHandler(quiet_handler);
     for (const char *name :
          {"QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS",
           "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"}) {

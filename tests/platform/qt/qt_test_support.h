@@ -43,23 +43,23 @@ class ScopedVariable {
     std::optional<std::string> old_;
 };
 
-inline std::string keyName(platform::Key key) {
+inline std::string key_name(platform::Key key) {
     switch (key) {
-    case platform::Key::Escape:
+    case platform::Key::escape:
         return "Escape";
-    case platform::Key::Enter:
+    case platform::Key::enter:
         return "Enter";
-    case platform::Key::Tab:
+    case platform::Key::tab:
         return "Tab";
-    case platform::Key::BackTab:
+    case platform::Key::backTab:
         return "BackTab";
-    case platform::Key::Up:
+    case platform::Key::up:
         return "Up";
-    case platform::Key::Down:
+    case platform::Key::down:
         return "Down";
-    case platform::Key::Left:
+    case platform::Key::left:
         return "Left";
-    case platform::Key::Right:
+    case platform::Key::right:
         return "Right";
     }
     return "?";
@@ -67,7 +67,7 @@ inline std::string keyName(platform::Key key) {
 
 // Types UTF-8 text as a keyboard would, one key per character, for
 // characters QTest has no key for.
-inline void typeText(QWidget *target, std::string_view utf8) {
+inline void type_text(QWidget *target, std::string_view utf8) {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     for (const char32_t code : text.toUcs4()) {
         const QString character = QString::fromUcs4(&code, 1);
@@ -85,7 +85,7 @@ class RecordingSink final : public platform::InputSink {
         add("text " + std::to_string(control) + " \"" + std::string(text) + "\"");
     }
     void keyPressed(HWND frame, platform::Key key) override {
-        add("key " + std::to_string(frame) + " " + keyName(key));
+        add("key " + std::to_string(frame) + " " + key_name(key));
     }
     void closeRequested(HWND frame) override { add("close " + std::to_string(frame)); }
     void frameMoved(HWND frame, LONG x, LONG y) override {
@@ -108,7 +108,7 @@ inline std::string text(HWND control, const std::string &text) {
     return "text " + std::to_string(control) + " \"" + text + "\"";
 }
 inline std::string key(HWND frame, platform::Key key) {
-    return "key " + std::to_string(frame) + " " + keyName(key);
+    return "key " + std::to_string(frame) + " " + key_name(key);
 }
 inline std::string close(HWND frame) {
     return "close " + std::to_string(frame);
@@ -122,21 +122,21 @@ inline std::string focus(HWND control) {
 
 class QtBackendTest : public ::testing::Test {
   public:
-    static constexpr HWND FRAME = 0x100001;
-    static constexpr LONG FRAME_X = 10;
-    static constexpr LONG FRAME_Y = 20;
-    static constexpr LONG FRAME_CX = 300;
-    static constexpr LONG FRAME_CY = 200;
+    static constexpr HWND frameHandle = 0x100001;
+    static constexpr LONG frameX = 10;
+    static constexpr LONG frameY = 20;
+    static constexpr LONG frameCx = 300;
+    static constexpr LONG frameCy = 200;
 
   protected:
     void SetUp() override {
         ASSERT_TRUE(backend.open());
-        frame = makeFrame(FRAME, NULLHANDLE, false, "Test frame");
+        frame = makeFrame(frameHandle, NULLHANDLE, false, "Test frame");
     }
     void TearDown() override { backend.close(); }
 
     HWND makeFrame(HWND handle, HWND owner, bool modal, const char *title,
-                   platform::Rect rect = {FRAME_X, FRAME_Y, FRAME_CX, FRAME_CY}) {
+                   platform::Rect rect = {frameX, frameY, frameCx, frameCy}) {
         backend.createFrame(
             handle, platform::FrameInfo{
                         owner, title, rect,
@@ -148,12 +148,12 @@ class QtBackendTest : public ::testing::Test {
 
     // Controls get handles one after the other, in template order, and
     // the facts that the core decides from a template's class and style.
-    HWND addControl(ULONG windowClass, ULONG style, const char *text, platform::Rect rect,
-                    HWND in = FRAME, const ICONRESOURCE *icon = nullptr) {
+    HWND addControl(ULONG window_class, ULONG style, const char *text, platform::Rect rect,
+                    HWND in = frameHandle, const ICONRESOURCE *icon = nullptr) {
         const HWND handle = nextControl++;
         backend.createControl(
             handle,
-            platform::ControlInfo{in, platform::control_facts(windowClass, style | WS_VISIBLE),
+            platform::ControlInfo{in, platform::control_facts(window_class, style | WS_VISIBLE),
                                   static_cast<LONG>(handle & 0xFFFF), text, rect,
                                   ENTRYFIELD_DEFAULT_LIMIT, icon});
         return handle;
@@ -167,7 +167,7 @@ class QtBackendTest : public ::testing::Test {
         return found;
     }
 
-    void show(HWND window = FRAME) {
+    void show(HWND window = frameHandle) {
         backend.showWindow(window, true);
         QCoreApplication::processEvents();
     }
@@ -177,12 +177,12 @@ class QtBackendTest : public ::testing::Test {
     // always reports, so that waitForInput never has to wait.
     std::vector<std::string> reported() {
         QCoreApplication::processEvents();
-        widget(FRAME)->close();
+        widget(frameHandle)->close();
         EXPECT_TRUE(backend.waitForInput(sink));
         std::vector<std::string> events = sink.take();
         EXPECT_FALSE(events.empty());
         if (!events.empty()) {
-            EXPECT_EQ(events.back(), close(FRAME)) << "the closing request comes last";
+            EXPECT_EQ(events.back(), close(frameHandle)) << "the closing request comes last";
             events.pop_back();
         }
         return events;

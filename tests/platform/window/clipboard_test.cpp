@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::shared_memory::liveBlocks;
+using platform::shared_memory::live_blocks;
 
 constexpr ULONG clipboardFlags = PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE | OBJ_TILE;
 
@@ -193,7 +193,7 @@ TEST_F(ClipboardTest, SetRefusesWhatIsNotAnUntakenTextBlock) {
 }
 
 TEST_F(ClipboardTest, TheClipboardOwnsItsBlockUntilEmptiedOrReplaced) {
-    const std::size_t before = liveBlocks();
+    const std::size_t before = live_blocks();
     const std::uintptr_t first = block("first");
     const std::uintptr_t second = block("second");
     ASSERT_TRUE(WinOpenClipbrd(hab));
@@ -202,9 +202,9 @@ TEST_F(ClipboardTest, TheClipboardOwnsItsBlockUntilEmptiedOrReplaced) {
         << "the clipboard's now";
     EXPECT_FALSE(WinSetClipbrdData(hab, first, CF_TEXT, CFI_POINTER)) << "taken already";
     ASSERT_TRUE(WinSetClipbrdData(hab, second, CF_TEXT, CFI_POINTER));
-    EXPECT_EQ(liveBlocks(), before + 1) << "replacing released the first block";
+    EXPECT_EQ(live_blocks(), before + 1) << "replacing released the first block";
     EXPECT_TRUE(WinEmptyClipbrd(hab));
-    EXPECT_EQ(liveBlocks(), before) << "emptying released the second";
+    EXPECT_EQ(live_blocks(), before) << "emptying released the second";
     EXPECT_EQ(desktop.clipboardContents(), std::nullopt);
     EXPECT_TRUE(WinCloseClipbrd(hab));
 }
@@ -214,9 +214,9 @@ TEST_F(ClipboardTest, TerminateReleasesEveryBlockAndClosesTheClipboard) {
     block("nobody took this one");
     block("nor this one");
     ASSERT_TRUE(WinOpenClipbrd(hab));
-    EXPECT_EQ(liveBlocks(), 3u);
+    EXPECT_EQ(live_blocks(), 3u);
     EXPECT_TRUE(WinTerminate(hab));
-    EXPECT_EQ(liveBlocks(), 0u);
+    EXPECT_EQ(live_blocks(), 0u);
     EXPECT_FALSE(desktop.clipboardIsOpen());
     EXPECT_EQ(desktop.clipboardContents(), "on the clipboard") << "the desktop keeps its text";
     hab = WinInitialize(0);
@@ -241,7 +241,7 @@ TEST_F(ClipboardTest, AtomsNameFormatsOnce) {
 // each format holds one block, and emptying releases them all.
 TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
     const ATOM hint = WinAddAtom(WinQuerySystemAtomTable(), "x-kde-passwordManagerHint");
-    const std::size_t before = liveBlocks();
+    const std::size_t before = live_blocks();
     PVOID data = nullptr;
     ASSERT_EQ(DosAllocSharedMem(&data, nullptr, 6, clipboardFlags), NO_ERROR);
     std::memcpy(data, "secret", 6);
@@ -254,12 +254,12 @@ TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
     EXPECT_TRUE(WinCloseClipbrd(hab));
     EXPECT_EQ(desktop.clipboardContents(), "FULL PEW DOWN ONCE MORT ARC");
     EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), "secret");
-    EXPECT_EQ(liveBlocks(), before + 3) << "two taken, one refused and still the program's";
+    EXPECT_EQ(live_blocks(), before + 3) << "two taken, one refused and still the program's";
 
     ASSERT_TRUE(WinOpenClipbrd(hab));
     EXPECT_TRUE(WinEmptyClipbrd(hab));
     EXPECT_TRUE(WinCloseClipbrd(hab));
-    EXPECT_EQ(liveBlocks(), before + 1) << "emptying released both";
+    EXPECT_EQ(live_blocks(), before + 1) << "emptying released both";
     EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), std::nullopt);
 }
 

@@ -117,11 +117,11 @@ TEST_F(ControlsTest, APlainRadioButtonOnlyNotifies) {
 TEST_F(ControlsTest, BmClickDoesWhatAClickDoes) {
     const LONG clicks[] = {RB_B, CK_OPT, RB_C,      PB_GO,    RB_PLAIN, CK_OPT,
                            RB_Y, PB_OFF, PB_HIDDEN, ST_LABEL, EF_NAME,  RB_C};
-    const auto run = [&](HWND target, bool byMessage) {
+    const auto run = [&](HWND target, bool by_message) {
         messages().clear();
         Strings states;
         for (const LONG id : clicks) {
-            if (byMessage) {
+            if (by_message) {
                 EXPECT_EQ(
                     WinSendDlgItemMsg(target, static_cast<ULONG>(id), BM_CLICK, nullptr, nullptr),
                     nullptr);
@@ -139,10 +139,10 @@ TEST_F(ControlsTest, BmClickDoesWhatAClickDoes) {
         states.insert(states.end(), messages().begin(), messages().end());
         return states;
     };
-    const Strings byUser = run(dialog, false);
-    const Strings byMessage = run(load(DLG_FORM), true);
-    EXPECT_EQ(byMessage, byUser);
-    EXPECT_EQ(byUser.size(), std::size(clicks) + 8) << "eight clicks that do something";
+    const Strings by_user = run(dialog, false);
+    const Strings by_message = run(load(DLG_FORM), true);
+    EXPECT_EQ(by_message, by_user);
+    EXPECT_EQ(by_user.size(), std::size(clicks) + 8) << "eight clicks that do something";
 }
 
 TEST_F(ControlsTest, StaticsGroupBoxesAndIconsOnlyShow) {
@@ -284,7 +284,7 @@ TEST_F(ControlsTest, AnUnreadableFieldShowsPlaceholdersOnly) {
 
 TEST_F(ControlsTest, AnUnreadableFieldKeepsItsTextInItsSecretBufferAlone) {
     const HWND secret = item(dialog, EF_SECRET);
-    const platform::Window &window = *platform::findWindow(secret);
+    const platform::Window &window = *platform::find_window(secret);
     ASSERT_TRUE(window.text.isSecret());
     desktop.type(secret, "p\xC3\xA4ss");
     EXPECT_EQ(window.text.view(), "p\xC3\xA4ss");
@@ -317,17 +317,17 @@ TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     // PB_HIDDEN is not shown and PB_OFF is disabled: both are skipped.
     const LONG order[] = {EF_SECRET, PB_GO, RB_A, RB_B, RB_C, RB_X, RB_Y, CK_OPT, EF_NAME};
     ASSERT_EQ(desktop.focused(), item(dialog, EF_NAME));
-    ASSERT_EQ(desktop.focusReason(), FocusReason::Other) << "the dialog gave the first focus";
+    ASSERT_EQ(desktop.focusReason(), FocusReason::other) << "the dialog gave the first focus";
     for (const LONG id : order) {
         desktop.pressTab();
         EXPECT_EQ(desktop.focused(), item(dialog, id)) << "Tab to " << id;
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(dialog, id)) << "Tab to " << id;
-        EXPECT_EQ(desktop.focusReason(), FocusReason::KeyboardForward) << "Tab to " << id;
+        EXPECT_EQ(desktop.focusReason(), FocusReason::keyboardForward) << "Tab to " << id;
     }
     for (auto it = std::rbegin(order) + 1; it != std::rend(order); ++it) {
         desktop.pressBackTab();
         EXPECT_EQ(desktop.focused(), item(dialog, *it)) << "BackTab to " << *it;
-        EXPECT_EQ(desktop.focusReason(), FocusReason::KeyboardBackward) << "BackTab to " << *it;
+        EXPECT_EQ(desktop.focusReason(), FocusReason::keyboardBackward) << "BackTab to " << *it;
     }
     desktop.pressBackTab();
     EXPECT_EQ(desktop.focused(), item(dialog, EF_NAME)) << "BackTab to the first";
@@ -337,7 +337,7 @@ TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     desktop.pressTab();
     EXPECT_EQ(desktop.focused(), item(dialog, CK_OPT)) << "Tab from a clicked-in control";
     WinSetFocus(HWND_DESKTOP, item(dialog, PB_GO));
-    EXPECT_EQ(desktop.focusReason(), FocusReason::Other) << "the program's focus";
+    EXPECT_EQ(desktop.focusReason(), FocusReason::other) << "the program's focus";
     pump();
     EXPECT_TRUE(messages().empty()) << "moving the focus posts nothing";
 }
@@ -369,52 +369,52 @@ TEST_F(ControlsTest, ArrowKeysMoveWithinTheGroupAndPressTheRadioButtonsTheyReach
     } const cases[] = {
         {"down through group one, across its end and past its group box",
          RB_A,
-         {Key::Down, Key::Down, Key::Down},
+         {Key::down, Key::down, Key::down},
          RB_A,
-         FocusReason::KeyboardForward,
+         FocusReason::keyboardForward,
          {"106: 010 01", "107: 001 01", "105: 100 01"}},
         {"right goes forward",
          RB_A,
-         {Key::Right},
+         {Key::right},
          RB_B,
-         FocusReason::KeyboardForward,
+         FocusReason::keyboardForward,
          {"106: 010 01"}},
         {"up across the group's start",
          RB_A,
-         {Key::Up},
+         {Key::up},
          RB_C,
-         FocusReason::KeyboardBackward,
+         FocusReason::keyboardBackward,
          {"107: 001 01"}},
         {"left goes backward",
          RB_C,
-         {Key::Left, Key::Left},
+         {Key::left, Key::left},
          RB_A,
-         FocusReason::KeyboardBackward,
+         FocusReason::keyboardBackward,
          {"106: 010 01", "105: 100 01"}},
         {"group two keeps to itself",
          RB_Y,
-         {Key::Down, Key::Down},
+         {Key::down, Key::down},
          RB_Y,
-         FocusReason::KeyboardForward,
+         FocusReason::keyboardForward,
          {"109: 100 10", "110: 100 01"}},
         {"no other control of the group takes the focus",
          CK_OPT,
-         {Key::Down, Key::Up},
+         {Key::down, Key::up},
          CK_OPT,
-         FocusReason::Other,
+         FocusReason::other,
          {}},
         {"a push button moves on to the entry fields of its group",
          PB_GO,
-         {Key::Down},
+         {Key::down},
          EF_NAME,
-         FocusReason::KeyboardForward,
+         FocusReason::keyboardForward,
          {}},
-        {"and back", PB_GO, {Key::Up}, EF_SECRET, FocusReason::KeyboardBackward, {}},
+        {"and back", PB_GO, {Key::up}, EF_SECRET, FocusReason::keyboardBackward, {}},
         {"an entry field keeps its arrows",
          EF_SECRET,
-         {Key::Up, Key::Down, Key::Left, Key::Right},
+         {Key::up, Key::down, Key::left, Key::right},
          EF_SECRET,
-         FocusReason::Other,
+         FocusReason::other,
          {}},
     };
     for (const Case &c : cases) {

@@ -19,22 +19,22 @@ class DialogTest : public WindowTest {};
 
 TEST_F(DialogTest, InitDialogComesBeforeTheFrameShows) {
     int params = 7;
-    MPARAM initFocus = nullptr;
-    MPARAM initParams = nullptr;
+    MPARAM init_focus = nullptr;
+    MPARAM init_params = nullptr;
     recorder().hook = [&](HWND, ULONG message, MPARAM mp1, MPARAM mp2, MRESULT &) {
         if (message == WM_INITDLG) {
-            initFocus = mp1;
-            initParams = mp2;
+            init_focus = mp1;
+            init_params = mp2;
         }
         return false;
     };
-    const HWND dialog = load(DLG_FORM, recordingProcedure, &params);
+    const HWND dialog = load(DLG_FORM, recording_procedure, &params);
     EXPECT_EQ(messages(), Strings{"WM_INITDLG (hidden)"});
     EXPECT_TRUE(WinIsWindowVisible(dialog));
     EXPECT_TRUE(desktop.isVisible(dialog));
     EXPECT_EQ(desktop.activeFrame(), dialog);
-    EXPECT_EQ(LONGFROMMP(initFocus), item(dialog, EF_NAME)) << "mp1: the first tab stop";
-    EXPECT_EQ(initParams, &params) << "mp2: the creation parameters";
+    EXPECT_EQ(LONGFROMMP(init_focus), item(dialog, EF_NAME)) << "mp1: the first tab stop";
+    EXPECT_EQ(init_params, &params) << "mp2: the creation parameters";
 }
 
 TEST_F(DialogTest, TheFirstTabStopGetsTheFocusUnlessTheProcedureTakesIt) {
@@ -108,44 +108,44 @@ TEST_F(DialogTest, DialogUnitsBecomePixelsOfTheHeadlessFont) {
 // line of the font that templates leave for it.
 class OddFontDesktop final : public platform::Backend {
   public:
-    explicit OddFontDesktop(platform::HeadlessBackend &inner) : d(inner) {}
-    bool open() override { return d.open(); }
-    void close() override { d.close(); }
+    explicit OddFontDesktop(platform::HeadlessBackend &inner) : d_(inner) {}
+    bool open() override { return d_.open(); }
+    void close() override { d_.close(); }
     platform::FontMetrics fontMetrics() const override { return {7, 15, {3, 3, 3, 20}}; }
     platform::Rect desktopRect() const override { return {0, 0, 1280, 1024}; }
-    void createFrame(HWND f, const platform::FrameInfo &i) override { d.createFrame(f, i); }
-    void createControl(HWND c, const platform::ControlInfo &i) override { d.createControl(c, i); }
-    void destroyWindow(HWND w) override { d.destroyWindow(w); }
-    void showWindow(HWND w, bool v) override { d.showWindow(w, v); }
-    void enableWindow(HWND w, bool e) override { d.enableWindow(w, e); }
-    void moveFrame(HWND f, LONG x, LONG y) override { d.moveFrame(f, x, y); }
-    std::optional<POINTL> framePosition(HWND f) const override { return d.framePosition(f); }
-    void setWindowText(HWND w, std::string_view t) override { d.setWindowText(w, t); }
-    void setCheckState(HWND c, int s) override { d.setCheckState(c, s); }
-    void setTextLimit(HWND c, ULONG l) override { d.setTextLimit(c, l); }
-    void setFocus(HWND c, platform::FocusReason r) override { d.setFocus(c, r); }
-    void activateFrame(HWND f) override { d.activateFrame(f); }
-    bool waitForInput(platform::InputSink &s) override { return d.waitForInput(s); }
-    bool clipboardOpen() override { return d.clipboardOpen(); }
-    void clipboardClose() override { d.clipboardClose(); }
-    void clipboardEmpty() override { d.clipboardEmpty(); }
-    void clipboardSetText(const std::string &t) override { d.clipboardSetText(t); }
+    void createFrame(HWND f, const platform::FrameInfo &i) override { d_.createFrame(f, i); }
+    void createControl(HWND c, const platform::ControlInfo &i) override { d_.createControl(c, i); }
+    void destroyWindow(HWND w) override { d_.destroyWindow(w); }
+    void showWindow(HWND w, bool v) override { d_.showWindow(w, v); }
+    void enableWindow(HWND w, bool e) override { d_.enableWindow(w, e); }
+    void moveFrame(HWND f, LONG x, LONG y) override { d_.moveFrame(f, x, y); }
+    std::optional<POINTL> framePosition(HWND f) const override { return d_.framePosition(f); }
+    void setWindowText(HWND w, std::string_view t) override { d_.setWindowText(w, t); }
+    void setCheckState(HWND c, int s) override { d_.setCheckState(c, s); }
+    void setTextLimit(HWND c, ULONG l) override { d_.setTextLimit(c, l); }
+    void setFocus(HWND c, platform::FocusReason r) override { d_.setFocus(c, r); }
+    void activateFrame(HWND f) override { d_.activateFrame(f); }
+    bool waitForInput(platform::InputSink &s) override { return d_.waitForInput(s); }
+    bool clipboardOpen() override { return d_.clipboardOpen(); }
+    void clipboardClose() override { d_.clipboardClose(); }
+    void clipboardEmpty() override { d_.clipboardEmpty(); }
+    void clipboardSetText(const std::string &t) override { d_.clipboardSetText(t); }
     void clipboardSetData(const std::string &f, const std::string &b) override {
-        d.clipboardSetData(f, b);
+        d_.clipboardSetData(f, b);
     }
-    bool clipboardText(std::string &t) override { return d.clipboardText(t); }
+    bool clipboardText(std::string &t) override { return d_.clipboardText(t); }
 
   private:
-    platform::HeadlessBackend &d;
+    platform::HeadlessBackend &d_;
 };
 
 TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
     OddFontDesktop desktop(platform::headless());
-    platform::setBackend(&desktop);
+    platform::set_backend(&desktop);
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 0);
     const HWND dialog =
-        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recordingProcedure, 0, DLG_FORM, nullptr);
+        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recording_procedure, 0, DLG_FORM, nullptr);
     // Horizontal unit 7 / 4 = 1.75 pixels, vertical unit 15 / 8 = 1.875.
     struct Case {
         const char *name;
@@ -166,7 +166,7 @@ TEST(DialogUnits, RoundToTheNearestPixelOfAnyFont) {
     }
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    platform::setBackend(&platform::headless());
+    platform::set_backend(&platform::headless());
 }
 
 TEST_F(DialogTest, MovesAreDesktopPixelsOfTheLowerLeftCorner) {
@@ -281,7 +281,7 @@ TEST_F(DialogTest, ABoxOpensCentredOverItsOwnerAndOnAScreen) {
             shown = d.position(d.dialog(DLG_BOX));
             d.click(d.control(DLG_BOX, DID_OK));
         });
-        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, recordingProcedure, 0, DLG_BOX, nullptr),
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, recording_procedure, 0, DLG_BOX, nullptr),
                   ULONG{DID_OK})
             << c.name;
         EXPECT_EQ((std::vector<LONG>{shown.x, shown.y}), (std::vector<LONG>{c.box.x, c.box.y}))
@@ -314,10 +314,10 @@ TEST_F(DialogTest, LoadFailsWithoutWhatItNeeds) {
         {"a parent that is not the desktop", 0x7777, HWND_DESKTOP, 0, DLG_FORM},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(WinLoadDlg(c.parent, c.owner, recordingProcedure, c.module, c.id, nullptr),
+        EXPECT_EQ(WinLoadDlg(c.parent, c.owner, recording_procedure, c.module, c.id, nullptr),
                   NULLHANDLE)
             << c.name;
-        EXPECT_EQ(WinDlgBox(c.parent, c.owner, recordingProcedure, c.module, c.id, nullptr),
+        EXPECT_EQ(WinDlgBox(c.parent, c.owner, recording_procedure, c.module, c.id, nullptr),
                   DID_ERROR)
             << c.name;
     }
@@ -327,7 +327,7 @@ TEST_F(DialogTest, LoadFailsWithoutWhatItNeeds) {
 
 TEST_F(DialogTest, NoQueueNoDialog) {
     WinDestroyMsgQueue(hmq);
-    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recordingProcedure, 0, DLG_FORM, nullptr),
+    EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, recording_procedure, 0, DLG_FORM, nullptr),
               NULLHANDLE);
     hmq = WinCreateMsgQueue(hab, 0);
 }
@@ -367,7 +367,7 @@ TEST_F(DialogTest, DefaultProcedureDismissesAModalBoxWithTheCommand) {
         EXPECT_EQ(WinDefDlgProc(box, WM_COMMAND, MPFROMSHORT(PB_OTHER), nullptr), nullptr);
         EXPECT_FALSE(d.isVisible(box)) << "dismissed at once";
     });
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, recordingProcedure, 0, DLG_BOX, nullptr),
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner, recording_procedure, 0, DLG_BOX, nullptr),
               ULONG{PB_OTHER});
     EXPECT_FALSE(desktop.ranOut());
 }
@@ -505,13 +505,13 @@ class ModalTest : public WindowTest {
         messages().clear();
     }
     ULONG runBox(ULONG id = DLG_BOX) {
-        return WinDlgBox(HWND_DESKTOP, owner, recordingProcedure, 0, id, nullptr);
+        return WinDlgBox(HWND_DESKTOP, owner, recording_procedure, 0, id, nullptr);
     }
     HWND owner = NULLHANDLE;
 };
 
 TEST_F(ModalTest, TheOwnerIsDisabledAndDeafWhileTheBoxLives) {
-    int checkWhileBoxed = -1;
+    int check_while_boxed = -1;
     desktop.then([&](platform::HeadlessBackend &d) {
         EXPECT_FALSE(d.isEnabled(owner));
         EXPECT_FALSE(WinIsWindowEnabled(owner));
@@ -521,16 +521,16 @@ TEST_F(ModalTest, TheOwnerIsDisabledAndDeafWhileTheBoxLives) {
         d.click(d.controlOf(owner, RB_B));
         d.click(d.controlOf(owner, CK_OPT));
         d.type(d.controlOf(owner, EF_NAME), "typed");
-        d.press(owner, Key::Escape);
+        d.press(owner, Key::escape);
         d.closeFromSystemMenu(owner);
-        checkWhileBoxed = d.checkState(d.controlOf(owner, RB_B));
+        check_while_boxed = d.checkState(d.controlOf(owner, RB_B));
     });
     desktop.then([](platform::HeadlessBackend &d) { d.click(d.control(DLG_BOX, DID_OK)); });
     EXPECT_EQ(runBox(), ULONG{DID_OK});
     EXPECT_FALSE(desktop.ranOut());
     EXPECT_EQ(messages(), (Strings{"WM_INITDLG (hidden)", "WM_COMMAND 1 source 1"}))
         << "only the box heard anything";
-    EXPECT_EQ(checkWhileBoxed, 0);
+    EXPECT_EQ(check_while_boxed, 0);
     EXPECT_EQ(queryCheck(owner, RB_B), 0);
     EXPECT_EQ(queryCheck(owner, CK_OPT), 0);
     EXPECT_EQ(text(item(owner, EF_NAME)), "");
@@ -563,7 +563,7 @@ TEST_F(ModalTest, ASystemModalBoxBlocksEveryOtherFrame) {
     desktop.then([&](platform::HeadlessBackend &d) {
         EXPECT_TRUE(d.isEnabled(other));
         d.click(d.controlOf(other, DID_OK));
-        d.press(other, Key::Escape);
+        d.press(other, Key::escape);
         d.type(d.controlOf(other, EF_NAME), "x");
     });
     desktop.then([](platform::HeadlessBackend &d) { d.click(d.control(DLG_SYSMODAL, DID_OK)); });
@@ -600,7 +600,7 @@ TEST_F(ModalTest, NestedBoxesGiveEachOwnerBackInTurn) {
     recorder().hook = [&](HWND window, ULONG message, MPARAM mp1, MPARAM, MRESULT &) {
         if (message == WM_COMMAND && SHORT1FROMMP(mp1) == PB_OTHER &&
             window == platform::headless().dialog(DLG_BOX)) {
-            inner = WinDlgBox(HWND_DESKTOP, window, recordingProcedure, 0, DLG_SYSMODAL, nullptr);
+            inner = WinDlgBox(HWND_DESKTOP, window, recording_procedure, 0, DLG_SYSMODAL, nullptr);
             WinDismissDlg(window, 77);
             return true;
         }

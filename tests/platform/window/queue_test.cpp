@@ -49,7 +49,7 @@ TEST_F(QueueTest, TheLoopWaitsForInputOnlyWhenTheQueueIsEmpty) {
 
 // A small program: Go copies the name into the title, Cancel closes, and
 // the close ends the loop.
-MRESULT smallProgram(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
+MRESULT small_program(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     recorder().messages.push_back(describe(dialog, message, mp1, mp2));
     switch (message) {
     case WM_COMMAND:
@@ -70,7 +70,7 @@ MRESULT smallProgram(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(QueueTest, AScriptedRunFromStartToQuit) {
-    const HWND dialog = load(DLG_FORM, smallProgram);
+    const HWND dialog = load(DLG_FORM, small_program);
     desktop.script({
         [&](platform::HeadlessBackend &d) { d.type(d.controlOf(dialog, EF_NAME), "scripted"); },
         [&](platform::HeadlessBackend &d) {
@@ -215,14 +215,14 @@ TEST_F(QueueTest, HandlesThatDoNotExistDoNothing) {
         }
         EXPECT_EQ(WinDefDlgProc(w, WM_CLOSE, nullptr, nullptr), nullptr) << w;
         if (w != NULLHANDLE && w != HWND_DESKTOP) {
-            EXPECT_EQ(WinDlgBox(HWND_DESKTOP, w, recordingProcedure, 0, DLG_BOX, nullptr),
+            EXPECT_EQ(WinDlgBox(HWND_DESKTOP, w, recording_procedure, 0, DLG_BOX, nullptr),
                       DID_ERROR)
                 << "owner " << w;
         }
         // The user acting on it changes nothing either.
         desktop.click(w);
         desktop.type(w, "x");
-        desktop.press(w, platform::Key::Escape);
+        desktop.press(w, platform::Key::escape);
         desktop.closeFromSystemMenu(w);
         desktop.focus(w);
     }

@@ -14,7 +14,7 @@ constexpr ULONG clipboardFlags = PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABL
 class SharedMemoryTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::headless().reset(); }
-    void TearDown() override { platform::shared_memory::releaseAll(); }
+    void TearDown() override { platform::shared_memory::release_all(); }
 };
 
 TEST_F(SharedMemoryTest, TheProgramsFlagsAreExactly0x253) {
@@ -38,7 +38,7 @@ TEST_F(SharedMemoryTest, InvalidArgumentsGive87AndNoBlock) {
     struct Case {
         const char *name;
         PVOID *base;
-        PCSZ name_;
+        PCSZ blockName;
         ULONG size;
         ULONG flags;
     } const cases[] = {
@@ -50,12 +50,12 @@ TEST_F(SharedMemoryTest, InvalidArgumentsGive87AndNoBlock) {
         {"no access flag", &base, nullptr, 16, PAG_COMMIT | OBJ_GIVEABLE},
         {"neither giveable nor gettable", &base, nullptr, 16, PAG_COMMIT | PAG_READ | PAG_WRITE},
     };
-    const std::size_t before = platform::shared_memory::liveBlocks();
+    const std::size_t before = platform::shared_memory::live_blocks();
     for (const Case &c : cases) {
-        EXPECT_EQ(DosAllocSharedMem(c.base, c.name_, c.size, c.flags), ERROR_INVALID_PARAMETER)
+        EXPECT_EQ(DosAllocSharedMem(c.base, c.blockName, c.size, c.flags), ERROR_INVALID_PARAMETER)
             << c.name;
     }
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), before);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), before);
 }
 
 TEST_F(SharedMemoryTest, AnInjectedFailureHitsTheNextValidAllocationOnly) {
@@ -65,7 +65,7 @@ TEST_F(SharedMemoryTest, AnInjectedFailureHitsTheNextValidAllocationOnly) {
     EXPECT_EQ(DosAllocSharedMem(&base, nullptr, 0, clipboardFlags), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(DosAllocSharedMem(&base, nullptr, 16, clipboardFlags), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(base, nullptr);
-    EXPECT_EQ(platform::shared_memory::liveBlocks(), 0u);
+    EXPECT_EQ(platform::shared_memory::live_blocks(), 0u);
     EXPECT_EQ(DosAllocSharedMem(&base, nullptr, 16, clipboardFlags), NO_ERROR);
     EXPECT_NE(base, nullptr);
 }

@@ -5,28 +5,28 @@
 namespace test {
 namespace {
 
-constexpr ULONG VISIBLE = WS_VISIBLE;
+constexpr ULONG visible = WS_VISIBLE;
 
 // DLG_FORM: every kind of control, with two radio groups.
 const DLGTITEM formItems[] = {
-    {WC_STATIC, "Name:", ST_LABEL, 5, 130, 40, 8, VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT},
-    {WC_ENTRYFIELD, "", EF_NAME, 50, 130, 100, 8, VISIBLE | WS_GROUP | WS_TABSTOP | ES_LEFT},
-    {WC_ENTRYFIELD, "", EF_SECRET, 50, 115, 100, 8, VISIBLE | WS_TABSTOP | ES_LEFT | ES_UNREADABLE},
-    {WC_BUTTON, "Go", PB_GO, 155, 112, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-    {WC_STATIC, "One", GB_ONE, 5, 50, 60, 55, VISIBLE | WS_GROUP | SS_GROUPBOX},
-    {WC_BUTTON, "A", RB_A, 10, 85, 40, 10, VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {WC_BUTTON, "B", RB_B, 10, 72, 40, 10, VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {WC_BUTTON, "C", RB_C, 10, 59, 40, 10, VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {WC_STATIC, "Two", GB_TWO, 70, 50, 60, 55, VISIBLE | WS_GROUP | SS_GROUPBOX},
-    {WC_BUTTON, "X", RB_X, 75, 85, 40, 10, VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON},
-    {WC_BUTTON, "Y", RB_Y, 75, 72, 40, 10, VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {WC_STATIC, "Name:", ST_LABEL, 5, 130, 40, 8, visible | WS_GROUP | SS_TEXT | DT_LEFT},
+    {WC_ENTRYFIELD, "", EF_NAME, 50, 130, 100, 8, visible | WS_GROUP | WS_TABSTOP | ES_LEFT},
+    {WC_ENTRYFIELD, "", EF_SECRET, 50, 115, 100, 8, visible | WS_TABSTOP | ES_LEFT | ES_UNREADABLE},
+    {WC_BUTTON, "Go", PB_GO, 155, 112, 40, 14, visible | WS_TABSTOP | BS_PUSHBUTTON},
+    {WC_STATIC, "One", GB_ONE, 5, 50, 60, 55, visible | WS_GROUP | SS_GROUPBOX},
+    {WC_BUTTON, "A", RB_A, 10, 85, 40, 10, visible | WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {WC_BUTTON, "B", RB_B, 10, 72, 40, 10, visible | WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {WC_BUTTON, "C", RB_C, 10, 59, 40, 10, visible | WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {WC_STATIC, "Two", GB_TWO, 70, 50, 60, 55, visible | WS_GROUP | SS_GROUPBOX},
+    {WC_BUTTON, "X", RB_X, 75, 85, 40, 10, visible | WS_TABSTOP | BS_AUTORADIOBUTTON},
+    {WC_BUTTON, "Y", RB_Y, 75, 72, 40, 10, visible | WS_TABSTOP | BS_AUTORADIOBUTTON},
     {WC_BUTTON, "Option", CK_OPT, 135, 85, 60, 10,
-     VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
+     visible | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
     {WC_BUTTON, "Hidden", PB_HIDDEN, 135, 70, 40, 14, WS_TABSTOP | BS_PUSHBUTTON},
-    {WC_BUTTON, "Off", PB_OFF, 135, 55, 40, 14, VISIBLE | WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON},
-    {WC_STATIC, "#3", ST_ICON, 5, 5, 23, 20, VISIBLE | WS_GROUP | SS_ICON},
-    {WC_BUTTON, "Plain", RB_PLAIN, 35, 10, 40, 10, VISIBLE | WS_GROUP | BS_RADIOBUTTON},
-    {WC_ENTRYFIELD, "fixed", EF_READONLY, 80, 10, 60, 8, VISIBLE | ES_READONLY},
+    {WC_BUTTON, "Off", PB_OFF, 135, 55, 40, 14, visible | WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON},
+    {WC_STATIC, "#3", ST_ICON, 5, 5, 23, 20, visible | WS_GROUP | SS_ICON},
+    {WC_BUTTON, "Plain", RB_PLAIN, 35, 10, 40, 10, visible | WS_GROUP | BS_RADIOBUTTON},
+    {WC_ENTRYFIELD, "fixed", EF_READONLY, 80, 10, 60, 8, visible | ES_READONLY},
 };
 const DLGTEMPLATE form{DLG_FORM,
                        "Form",
@@ -34,17 +34,17 @@ const DLGTEMPLATE form{DLG_FORM,
                        40,
                        200,
                        150,
-                       VISIBLE | FS_DLGBORDER,
+                       visible | FS_DLGBORDER,
                        FCF_TITLEBAR | FCF_SYSMENU,
                        formItems,
                        sizeof formItems / sizeof formItems[0]};
 
 const DLGTITEM boxItems[] = {
-    {WC_BUTTON, "OK", DID_OK, 10, 5, 40, 14, VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON},
-    {WC_BUTTON, "Other", PB_OTHER, 60, 5, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {WC_BUTTON, "OK", DID_OK, 10, 5, 40, 14, visible | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON},
+    {WC_BUTTON, "Other", PB_OTHER, 60, 5, 40, 14, visible | WS_TABSTOP | BS_PUSHBUTTON},
 };
 const DLGTEMPLATE box{
-    DLG_BOX,  "Box", 30, 30, 110, 60, VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
+    DLG_BOX,  "Box", 30, 30, 110, 60, visible | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
     boxItems, 2};
 const DLGTEMPLATE sysmodal{DLG_SYSMODAL,
                            "System modal",
@@ -52,7 +52,7 @@ const DLGTEMPLATE sysmodal{DLG_SYSMODAL,
                            30,
                            110,
                            60,
-                           VISIBLE | FS_SYSMODAL | FS_DLGBORDER,
+                           visible | FS_SYSMODAL | FS_DLGBORDER,
                            FCF_TITLEBAR | FCF_SYSMENU,
                            boxItems,
                            2};
@@ -61,13 +61,13 @@ const DLGTEMPLATE hidden{DLG_HIDDEN,   "Hidden",     0,        0, 110, 60,
 
 // The default button is not the first push button.
 const DLGTITEM defaultItems[] = {
-    {WC_ENTRYFIELD, "", EF_NAME, 5, 30, 100, 8, VISIBLE | WS_TABSTOP},
-    {WC_BUTTON, "Other", PB_OTHER, 60, 5, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-    {WC_BUTTON, "OK", DID_OK, 10, 5, 40, 14, VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT},
-    {WC_BUTTON, "Option", CK_OPT, 5, 45, 60, 10, VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {WC_ENTRYFIELD, "", EF_NAME, 5, 30, 100, 8, visible | WS_TABSTOP},
+    {WC_BUTTON, "Other", PB_OTHER, 60, 5, 40, 14, visible | WS_TABSTOP | BS_PUSHBUTTON},
+    {WC_BUTTON, "OK", DID_OK, 10, 5, 40, 14, visible | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT},
+    {WC_BUTTON, "Option", CK_OPT, 5, 45, 60, 10, visible | WS_TABSTOP | BS_AUTOCHECKBOX},
 };
 const DLGTEMPLATE withDefault{
-    DLG_DEFAULT,  "Default", 30, 30, 110, 60, VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
+    DLG_DEFAULT,  "Default", 30, 30, 110, 60, visible | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
     defaultItems, 4};
 
 const char *const iconXpm[] = {"2 2 2 1", ". c None", "# c #000000", ".#", "#."};
@@ -77,7 +77,7 @@ const ICONRESOURCE icon{ICON_TEST, iconImages, 1};
 const DLGTEMPLATE *const dialogs[] = {&form, &box, &sysmodal, &hidden, &withDefault};
 const ICONRESOURCE *const icons[] = {&icon};
 
-std::string messageName(ULONG message) {
+std::string message_name(ULONG message) {
     switch (message) {
     case WM_INITDLG:
         return "WM_INITDLG";
@@ -97,7 +97,7 @@ std::string messageName(ULONG message) {
 } // namespace
 
 std::string describe(HWND, ULONG message, MPARAM mp1, MPARAM mp2) {
-    std::string words = messageName(message);
+    std::string words = message_name(message);
     switch (message) {
     case WM_COMMAND:
         words += " " + std::to_string(SHORT1FROMMP(mp1)) + " source " +
@@ -118,7 +118,7 @@ Recorder &recorder() {
     return instance;
 }
 
-MRESULT recordingProcedure(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+MRESULT recording_procedure(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     Recorder &r = recorder();
     if (r.only == NULLHANDLE || r.only == window) {
         std::string words = describe(window, message, mp1, mp2);

@@ -61,14 +61,14 @@ Recorder &recorder();
 
 // Records the message (WM_INITDLG also records whether the frame was
 // visible then), lets the hook answer, else returns WinDefDlgProc's answer.
-MRESULT recordingProcedure(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+MRESULT recording_procedure(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    HWND load(ULONG id, PFNWP procedure = recordingProcedure, PVOID params = nullptr);
+    HWND load(ULONG id, PFNWP procedure = recording_procedure, PVOID params = nullptr);
     // Dispatches every waiting message without waiting for input.
     void pump();
     // Runs the loop of a program until WM_QUIT or the end of input.

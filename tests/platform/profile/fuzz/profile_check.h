@@ -24,6 +24,6 @@ std::string hex(std::string_view bytes, std::size_t limit = 48);
 // - the text stored as one value (under names cut from it) comes back byte
 //   for byte.
 // Returns what failed first, or an empty string.
-std::string checkProfileText(std::string_view text);
+std::string check_profile_text(std::string_view text);
 
 } // namespace profile_check

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string failure =
-        profile_check::checkProfileText({reinterpret_cast<const char *>(data), size});
+        profile_check::check_profile_text({reinterpret_cast<const char *>(data), size});
     if (!failure.empty()) {
         std::fprintf(stderr, "profile check failed: %s\n", failure.c_str());
         std::abort();
