@@ -105,12 +105,12 @@ void step(benchmark::State &state, void (*hash_step)(OtpValue &)) {
 
 // One chain of chain_steps steps per iteration; its time is reported per
 // step.
-constexpr std::uint32_t chain_steps = 10000;
+constexpr std::uint32_t chainSteps = 10000;
 
 void steps(benchmark::State &state, void (*hash_steps)(OtpValue &, std::uint32_t)) {
     OtpValue value{};
     for (auto _ : state) {
-        hash_steps(value, chain_steps);
+        hash_steps(value, chainSteps);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(value);
@@ -139,7 +139,7 @@ void seed_and_steps(benchmark::State &state,
 
 // ---- The clock and the latencies that the floors are made of
 
-constexpr int chain_length = 4096;
+constexpr int chainLength = 4096;
 
 // One addition that the compiler must perform, in order, on a register.
 inline void add_one(std::uint64_t &x) {
@@ -153,7 +153,7 @@ inline void add_one(std::uint64_t &x) {
 void dependent_adds(benchmark::State &state) {
     std::uint64_t x = 0;
     for (auto _ : state) {
-        for (int i = 0; i < chain_length / 8; ++i) {
+        for (int i = 0; i < chainLength / 8; ++i) {
             add_one(x);
             add_one(x);
             add_one(x);
@@ -174,7 +174,7 @@ __attribute__((target("sha"))) void dependent_sha1rnds4(benchmark::State &state)
     __m128i abcd = _mm_set1_epi32(1);
     const __m128i words = _mm_set1_epi32(2);
     for (auto _ : state) {
-        for (int i = 0; i < chain_length / 8; ++i) {
+        for (int i = 0; i < chainLength / 8; ++i) {
             abcd = _mm_sha1rnds4_epu32(abcd, words, 0);
             abcd = _mm_sha1rnds4_epu32(abcd, words, 0);
             abcd = _mm_sha1rnds4_epu32(abcd, words, 0);
@@ -203,7 +203,7 @@ void dependent_vector_adds(benchmark::State &state) {
     __m128i x = _mm_set1_epi32(1);
     const __m128i y = _mm_set1_epi32(3);
     for (auto _ : state) {
-        for (int i = 0; i < chain_length / 8; ++i) {
+        for (int i = 0; i < chainLength / 8; ++i) {
             x = vector_add(x, y);
             x = vector_add(x, y);
             x = vector_add(x, y);
@@ -384,22 +384,22 @@ class RecordingReporter : public benchmark::ConsoleReporter {
                 run.GetAdjustedRealTime() * (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median") {
-                    ns_per_iteration[name] = ns;
-                    from_median[name] = true;
+                    nsPerIteration_[name] = ns;
+                    fromMedian_[name] = true;
                 }
-            } else if (!from_median[name]) {
-                ns_per_iteration[name] = ns;
+            } else if (!fromMedian_[name]) {
+                nsPerIteration_[name] = ns;
             }
         }
     }
     double ns(const std::string &name) const {
-        const auto found = ns_per_iteration.find(name);
-        return found == ns_per_iteration.end() ? 0.0 : found->second;
+        const auto found = nsPerIteration_.find(name);
+        return found == nsPerIteration_.end() ? 0.0 : found->second;
     }
 
   private:
-    std::map<std::string, double> ns_per_iteration;
-    std::map<std::string, bool> from_median;
+    std::map<std::string, double> nsPerIteration_;
+    std::map<std::string, bool> fromMedian_;
 };
 
 struct Sha1PathName {
@@ -408,7 +408,7 @@ struct Sha1PathName {
     void (*steps)(OtpValue &, std::uint32_t);
 };
 
-const Sha1PathName sha1_paths[] = {
+const Sha1PathName sha1Paths[] = {
     {Sha1Path::portable, "sha1_portable", sha1_steps_on<Sha1Path::portable>},
     {Sha1Path::shaExtensions, "sha1_sha_extensions", sha1_steps_on<Sha1Path::shaExtensions>},
     {Sha1Path::shaExtensionsVl512, "sha1_sha_extensions_vl512",
@@ -430,7 +430,7 @@ void register_benchmarks() {
     benchmark::RegisterBenchmark("steps/md4", steps, md4::hash_steps);
     benchmark::RegisterBenchmark("steps/md5", steps, md5::hash_steps);
     benchmark::RegisterBenchmark("steps/sha1", steps, sha1::hash_steps);
-    for (const Sha1PathName &path : sha1_paths) {
+    for (const Sha1PathName &path : sha1Paths) {
         if (digest_testing::sha1_path_available(path.path)) {
             benchmark::RegisterBenchmark((std::string("steps/") + path.name).c_str(), steps,
                                          path.steps);
@@ -459,13 +459,13 @@ void register_benchmarks() {
 struct Floor {
     double cycles;
     std::string what;
-    double with_fold;
+    double withFold;
 };
 
 // The floor of a path of the SHA-1 steps.
 Floor sha1_floor(Sha1Path path, const RecordingReporter &reporter, double add_ns) {
-    const double rounds = reporter.ns("dependent_sha1rnds4") / chain_length / add_ns;
-    const double vector = reporter.ns("dependent_vector_adds") / chain_length / add_ns;
+    const double rounds = reporter.ns("dependent_sha1rnds4") / chainLength / add_ns;
+    const double vector = reporter.ns("dependent_vector_adds") / chainLength / add_ns;
     if (path == Sha1Path::portable || rounds <= 0) {
         const double floor = chain_floor(sha1_step_floor);
         return {floor, "integer operations on the critical path", floor};
@@ -495,7 +495,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double add_ns = reporter.ns("dependent_adds") / chain_length;
+    const double add_ns = reporter.ns("dependent_adds") / chainLength;
     if (add_ns <= 0) {
         return 0;
     }
@@ -509,8 +509,8 @@ int main(int argc, char **argv) {
         }
         if (steps_ns > 0) {
             std::printf(" steps %.3f", steps_ns / add_ns / floor.cycles);
-            if (floor.with_fold != floor.cycles) {
-                std::printf(" (with the fold %.3f)", steps_ns / add_ns / floor.with_fold);
+            if (floor.withFold != floor.cycles) {
+                std::printf(" (with the fold %.3f)", steps_ns / add_ns / floor.withFold);
             }
         }
         std::printf("\n");
@@ -519,7 +519,7 @@ int main(int argc, char **argv) {
         const std::string name = algorithm;
         const double ours = reporter.ns("step/" + name);
         const double reference = reporter.ns("step/" + name + "_reference");
-        const double chained = reporter.ns("steps/" + name) / chain_steps;
+        const double chained = reporter.ns("steps/" + name) / chainSteps;
         if (ours > 0 && reference > 0) {
             std::printf("ratio %s %.3f\n", algorithm, ours / reference);
         }
@@ -544,8 +544,8 @@ int main(int argc, char **argv) {
                         {floor, "integer operations on the critical path", floor});
         }
     }
-    for (const Sha1PathName &path : sha1_paths) {
-        const double chained = reporter.ns(std::string("steps/") + path.name) / chain_steps;
+    for (const Sha1PathName &path : sha1Paths) {
+        const double chained = reporter.ns(std::string("steps/") + path.name) / chainSteps;
         if (chained > 0) {
             std::printf("cycles %s steps %.1f\n", path.name, chained / add_ns);
             print_floor(path.name, 0, chained, sha1_floor(path.path, reporter, add_ns));

@@ -10,7 +10,7 @@
 // bits long: begin, any number of absorb, one finish. After finish it is all
 // zero and must be begun again.
 template <class Digest> struct DigestStream {
-    std::uint32_t state[Digest::word_count]; // the chaining words, word 0 first
+    std::uint32_t state[Digest::wordCount]; // the chaining words, word 0 first
     std::uint32_t count[2];                  // message bits absorbed, modulo 2^64, low word first
     unsigned char buffer[64]; // absorbed bytes not yet compressed: (count[0] >> 3) % 64 of them
 
@@ -24,7 +24,7 @@ template <class Digest> struct DigestStream {
 
     // Pads the message (the byte 0x80, zeros, and the 64-bit bit count in the
     // digest's byte order, ending a block), writes the digest, the chaining
-    // words each in the digest's byte order (4 * Digest::word_count bytes),
+    // words each in the digest's byte order (4 * Digest::wordCount bytes),
     // into digest and sets every byte of the stream to zero.
     void finish(unsigned char *digest);
 };

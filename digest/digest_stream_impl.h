@@ -1,9 +1,9 @@
 // The digest shape, written once for the three digests. Internal to the
 // digests: each digest's .cpp includes this and instantiates DigestStream of
 // its digest once. The digest provides
-//   word_count          its chaining words;
-//   byte_order          the byte order of each digest word and of the bit count;
-//   initial_state       its initial chaining words;
+//   wordCount           its chaining words;
+//   byteOrder           the byte order of each digest word and of the bit count;
+//   initialState        its initial chaining words;
 //   compress(state, b)  its block function over the 64 bytes at b.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <cstring>
 
 template <class Digest> void DigestStream<Digest>::begin() {
-    std::memcpy(state, Digest::initial_state, sizeof state);
+    std::memcpy(state, Digest::initialState, sizeof state);
     count[0] = 0;
     count[1] = 0;
 }
@@ -50,8 +50,8 @@ namespace digest_detail {
 
 // The words in the digest's byte order, 4 bytes each.
 template <class Digest> void store_digest_words(unsigned char *out, const std::uint32_t *words) {
-    for (std::size_t k = 0; k < Digest::word_count; ++k) {
-        if constexpr (Digest::byte_order == std::endian::little) {
+    for (std::size_t k = 0; k < Digest::wordCount; ++k) {
+        if constexpr (Digest::byteOrder == std::endian::little) {
             store32_le(out + 4 * k, words[k]);
         } else {
             store32_be(out + 4 * k, words[k]);
@@ -76,7 +76,7 @@ void absorb_padding(DigestStream<Digest> &stream, unsigned char pad_byte,
 // digest.
 template <class Digest> void absorb_message_padding(DigestStream<Digest> &stream) {
     unsigned char length[8];
-    if constexpr (Digest::byte_order == std::endian::little) {
+    if constexpr (Digest::byteOrder == std::endian::little) {
         store32_le(length, stream.count[0]);
         store32_le(length + 4, stream.count[1]);
     } else {

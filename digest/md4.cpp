@@ -15,12 +15,12 @@ using base::secure_wipe;
 
 // ---- Constants
 
-// The initial words are md4::initial_state.
+// The initial words are md4::initialState.
 
 namespace {
 
-constexpr std::uint32_t round2_constant = 0x5A827999;
-constexpr std::uint32_t round3_constant = 0x6ED9EBA1;
+constexpr std::uint32_t round2Constant = 0x5A827999;
+constexpr std::uint32_t round3Constant = 0x6ED9EBA1;
 
 // ---- Round functions
 
@@ -42,11 +42,11 @@ VORLIX_ALWAYS_INLINE void gg(std::uint32_t &a, std::uint32_t b, std::uint32_t c,
                              std::uint32_t x, int s) {
     // g(b, c, d) = (b & c) | (b & d) | (c & d) is (c & d) + (b & (c ^ d)):
     // the two terms share no bit.
-    a = std::rotl(add_late(a + x + round2_constant + (c & d), b & (c ^ d)), s);
+    a = std::rotl(add_late(a + x + round2Constant + (c & d), b & (c ^ d)), s);
 }
 VORLIX_ALWAYS_INLINE void hh(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                              std::uint32_t x, int s) {
-    a = std::rotl(add_late(a + x + round3_constant, h(b, c, d)), s);
+    a = std::rotl(add_late(a + x + round3Constant, h(b, c, d)), s);
 }
 
 } // namespace
@@ -140,7 +140,7 @@ template struct DigestStream<md4>;
 // chaining words so far, padded with bitCount.
 
 void md4_begin(Md4Accumulator &acc) {
-    std::memcpy(acc.state, md4::initial_state, sizeof acc.state);
+    std::memcpy(acc.state, md4::initialState, sizeof acc.state);
     std::memset(acc.bitCount, 0, sizeof acc.bitCount);
     acc.finished = 0;
 }
@@ -202,7 +202,7 @@ void md4::fold(unsigned char value[8], const std::uint32_t state[4]) {
 // ---- Steps
 
 void md4::hash_steps(OtpValue &value, std::uint32_t count) {
-    md_steps<compress_words>(value, count, initial_state);
+    md_steps<compress_words>(value, count, initialState);
 }
 
 // ---- Table operations

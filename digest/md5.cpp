@@ -14,7 +14,7 @@ using base::secure_wipe;
 
 // ---- Constants
 
-// The initial words are md5::initial_state; the 64 constants from the sine
+// The initial words are md5::initialState; the 64 constants from the sine
 // function stand in the steps, in the order of RFC 1321.
 
 namespace {
@@ -166,7 +166,7 @@ void md5::fold(unsigned char value[8], const std::uint32_t state[4]) {
 // ---- Steps
 
 void md5::hash_steps(OtpValue &value, std::uint32_t count) {
-    md_steps<compress_words>(value, count, initial_state);
+    md_steps<compress_words>(value, count, initialState);
 }
 
 // ---- Table operations

@@ -16,9 +16,9 @@
 // D, each least significant byte first, and so is the bit count; the fold
 // gives value byte i = digest byte i XOR digest byte i + 8.
 struct md5 : TableOperations<md5> {
-    static constexpr std::size_t word_count = 4;
-    static constexpr std::endian byte_order = std::endian::little;
-    static constexpr std::uint32_t initial_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
+    static constexpr std::size_t wordCount = 4;
+    static constexpr std::endian byteOrder = std::endian::little;
+    static constexpr std::uint32_t initialState[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
                                                        0x10325476};
 
     // The RFC 1321 block function over one 64-byte block into state.

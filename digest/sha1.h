@@ -19,9 +19,9 @@
 // out in the reverse of the digest's byte order). The steps use the
 // processor's SHA instructions where it has them.
 struct sha1 : TableOperations<sha1> {
-    static constexpr std::size_t word_count = 5;
-    static constexpr std::endian byte_order = std::endian::big;
-    static constexpr std::uint32_t initial_state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
+    static constexpr std::size_t wordCount = 5;
+    static constexpr std::endian byteOrder = std::endian::big;
+    static constexpr std::uint32_t initialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
                                                        0x10325476, 0xC3D2E1F0};
 
     // The FIPS 180-1 compression of one 64-byte block into state.

@@ -16,7 +16,7 @@ namespace digest_detail {
 
 namespace {
 
-constexpr auto &initial_state = sha1::initial_state;
+constexpr auto &initialState = sha1::initialState;
 
 // Lanes are written highest first: A in the highest lane of abcd, D in the
 // lowest; E in the highest lane of its register; the message words four to
@@ -57,8 +57,8 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE void store_words(OtpValue &value, __m128i
 // first) read back most significant byte first, so each of H0..H4 with its
 // bytes reversed, in the two highest lanes.
 struct FoldTerms {
-    __m128i h0_h1;
-    __m128i h2_h3;
+    __m128i h0H1;
+    __m128i h2H3;
     __m128i h4;
 };
 
@@ -68,7 +68,7 @@ struct FoldTerms {
 VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE FoldTerms rounds_and_fold_terms(__m128i words) {
     const std::uint32_t pad_word = 0x80000000;
     const __m128i abcd_initial =
-        set_words(initial_state[0], initial_state[1], initial_state[2], initial_state[3]);
+        set_words(initialState[0], initialState[1], initialState[2], initialState[3]);
     // Words 4 to 11 are zeros and words 12 to 15 are (0, 0, 0, 64), so the
     // schedule steps that read only those are done here: words 4 to 7 add
     // nothing to E, the first sha1msg1 of words 0 to 3 is those words with
@@ -77,7 +77,7 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE FoldTerms rounds_and_fold_terms(__m128i w
     const __m128i words_12_15 = set_words(0, 0, 0, 64);
     __m128i abcd = abcd_initial;
     // Words 0 to 3 with E added to word 0, for the first four rounds.
-    __m128i e0 = _mm_add_epi32(words, set_words(initial_state[4], 0, pad_word, 0));
+    __m128i e0 = _mm_add_epi32(words, set_words(initialState[4], 0, pad_word, 0));
     __m128i e1;
     __m128i msg0, msg1, msg2, msg3;
 
@@ -85,7 +85,7 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE FoldTerms rounds_and_fold_terms(__m128i w
     abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
 
     // Rounds 4 to 7: E is the initial A turned by 30.
-    e1 = set_words(std::rotl(initial_state[0], 30), 0, 0, 0);
+    e1 = set_words(std::rotl(initialState[0], 30), 0, 0, 0);
     e0 = abcd;
     abcd = _mm_sha1rnds4_epu32(abcd, e1, 0);
     msg0 = _mm_xor_si128(words, set_words(pad_word, 0, pad_word, 0));
@@ -226,7 +226,7 @@ VORLIX_SHA_TARGET VORLIX_ALWAYS_INLINE FoldTerms rounds_and_fold_terms(__m128i w
     // H0..H3 are A..D plus the initial words; H4 is the E of the last four
     // rounds, the A of the four before turned by 30, plus the initial E.
     const __m128i h = _mm_add_epi32(abcd, abcd_initial);
-    const __m128i h4 = _mm_sha1nexte_epu32(e0, set_words(initial_state[4], 0, 0, 0));
+    const __m128i h4 = _mm_sha1nexte_epu32(e0, set_words(initialState[4], 0, 0, 0));
     const __m128i h0_h1 =
         _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, -128, -128, -128, -128, -128, -128, -128, -128);
     const __m128i h2_h3 =
@@ -243,7 +243,7 @@ VORLIX_SHA_TARGET void sha1_steps_x86(OtpValue &value, std::uint32_t count) {
     __m128i words = words_of(value);
     for (; count > 0; --count) {
         const FoldTerms terms = rounds_and_fold_terms(words);
-        words = _mm_xor_si128(terms.h0_h1, _mm_xor_si128(terms.h2_h3, terms.h4));
+        words = _mm_xor_si128(terms.h0H1, _mm_xor_si128(terms.h2H3, terms.h4));
     }
     store_words(value, words);
 }
@@ -255,7 +255,7 @@ sha1_steps_x86_vl512(OtpValue &value, std::uint32_t count) {
     __m128i words = words_of(value);
     for (; count > 0; --count) {
         const FoldTerms terms = rounds_and_fold_terms(words);
-        words = _mm_ternarylogic_epi32(terms.h0_h1, terms.h2_h3, terms.h4, 0x96);
+        words = _mm_ternarylogic_epi32(terms.h0H1, terms.h2H3, terms.h4, 0x96);
     }
     store_words(value, words);
 }

@@ -13,18 +13,18 @@
 
 namespace digest_detail {
 
-template <class Digest> constexpr std::size_t digest_size = 4 * Digest::word_count;
+template <class Digest> constexpr std::size_t digestSize = 4 * Digest::wordCount;
 
-template <class Digest> unsigned char digest_area[digest_size<Digest>];
-template <class Digest> unsigned char folded_area[8];
+template <class Digest> unsigned char digestArea[digestSize<Digest>];
+template <class Digest> unsigned char foldedArea[8];
 
 // The digest of the bytes into the digest area; gives that area.
 template <class Digest>
 const unsigned char *digest_into_area(const unsigned char *bytes, std::size_t length) {
-    std::uint32_t words[Digest::word_count];
+    std::uint32_t words[Digest::wordCount];
     digest_words<Digest>(words, bytes, length);
-    store_digest_words<Digest>(digest_area<Digest>, words);
-    return digest_area<Digest>;
+    store_digest_words<Digest>(digestArea<Digest>, words);
+    return digestArea<Digest>;
 }
 
 } // namespace digest_detail
@@ -36,7 +36,7 @@ int TableOperations<Digest>::hash_seed(OtpValue &value, const char *seed, const 
     if (text == nullptr) {
         return -1;
     }
-    std::uint32_t words[Digest::word_count];
+    std::uint32_t words[Digest::wordCount];
     digest_detail::digest_words<Digest>(words, reinterpret_cast<const unsigned char *>(text),
                                         length);
     digest_detail::working_text_release(text, length);
@@ -52,7 +52,7 @@ template <class Digest> void TableOperations<Digest>::hash_step(OtpValue &value)
 template <class Digest> int TableOperations<Digest>::hash_index(const char *text) {
     const unsigned char *d = digest_detail::digest_into_area<Digest>(
         reinterpret_cast<const unsigned char *>(text), text == nullptr ? 0 : std::strlen(text));
-    constexpr std::size_t last = digest_detail::digest_size<Digest> - 1;
+    constexpr std::size_t last = digest_detail::digestSize<Digest> - 1;
     return (d[last - 1] * 256 + d[last]) % 2048;
 }
 
@@ -65,9 +65,9 @@ const unsigned char *TableOperations<Digest>::hash_digest(const unsigned char *b
 template <class Digest>
 const unsigned char *TableOperations<Digest>::hash_folded(const unsigned char *bytes,
                                                           std::uint32_t length) {
-    std::uint32_t words[Digest::word_count];
+    std::uint32_t words[Digest::wordCount];
     digest_detail::digest_words<Digest>(words, bytes, length);
-    unsigned char *folded = digest_detail::folded_area<Digest>;
+    unsigned char *folded = digest_detail::foldedArea<Digest>;
     Digest::fold(folded, words);
     return folded;
 }

@@ -87,27 +87,27 @@ const Golden golden[] = {
      "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
 };
 
-// The golden digest of each module, in the order of digest_modules.
-const char *Golden::*const golden_digest[] = {&Golden::md4, &Golden::md5, &Golden::sha1};
+// The golden digest of each module, in the order of digestModules.
+const char *Golden::*const goldenDigest[] = {&Golden::md4, &Golden::md5, &Golden::sha1};
 
 const char *expected_digest(const Golden &row, const DigestModule &module) {
-    return row.*golden_digest[&module - digest_modules];
+    return row.*goldenDigest[&module - digestModules];
 }
 
 TEST(Digest, GoldenTableWholeBuffer) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         for (const Golden &row : golden) {
             const unsigned char *d = module.hash_digest(as_bytes(row.message), size32(row.message));
-            EXPECT_EQ(to_hex(d, module.digest_size), expected_digest(row, module))
+            EXPECT_EQ(to_hex(d, module.digestSize), expected_digest(row, module))
                 << module.name << ", " << row.label;
         }
     }
 }
 
 TEST(Digest, EmptyBufferMayBeNull) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         const unsigned char *d = module.hash_digest(nullptr, 0);
-        EXPECT_EQ(to_hex(d, module.digest_size), expected_digest(golden[0], module)) << module.name;
+        EXPECT_EQ(to_hex(d, module.digestSize), expected_digest(golden[0], module)) << module.name;
     }
 }
 
@@ -131,7 +131,7 @@ TEST(Sha1Buffer, WordsAreTheDigestAsNumbers) {
 // Each digest's shape by the names its callers use: MD5's own names for MD5.
 struct Md4Shape {
     using Stream = DigestStream<md4>;
-    static constexpr std::size_t digest_size = 16;
+    static constexpr std::size_t digestSize = 16;
     static const char *expected(const Golden &row) { return row.md4; }
     static void begin(Stream &s) { s.begin(); }
     static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
@@ -142,7 +142,7 @@ struct Md4Shape {
 
 struct Md5Shape {
     using Stream = Md5Accumulator;
-    static constexpr std::size_t digest_size = 16;
+    static constexpr std::size_t digestSize = 16;
     static const char *expected(const Golden &row) { return row.md5; }
     static void begin(Stream &s) { md5_begin(s); }
     static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
@@ -153,7 +153,7 @@ struct Md5Shape {
 
 struct Sha1Shape {
     using Stream = DigestStream<sha1>;
-    static constexpr std::size_t digest_size = 20;
+    static constexpr std::size_t digestSize = 20;
     static const char *expected(const Golden &row) { return row.sha1; }
     static void begin(Stream &s) { s.begin(); }
     static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
@@ -163,7 +163,7 @@ struct Sha1Shape {
 };
 
 template <class Shape> std::string finished_hex(typename Shape::Stream &stream) {
-    unsigned char digest[Shape::digest_size];
+    unsigned char digest[Shape::digestSize];
     Shape::finish(digest, stream);
     return to_hex(digest, sizeof digest);
 }
@@ -276,7 +276,7 @@ TYPED_TEST(DigestShape, FinishLeavesItAllZero) {
 std::string fold_of_digest(const DigestModule &module, const std::vector<unsigned char> &d) {
     unsigned char value[8];
     for (int j = 0; j < 8; ++j) {
-        if (module.digest_size == 16) {
+        if (module.digestSize == 16) {
             value[j] = d[j] ^ d[j + 8];
         } else if (j < 4) {
             value[j] = d[3 - j] ^ d[11 - j] ^ d[19 - j];
@@ -290,13 +290,13 @@ std::string fold_of_digest(const DigestModule &module, const std::vector<unsigne
 TEST(Fold, OfAbc) {
     const char *expected[] = {"fb890b92d587aacf", "46976fe5143330c2", "dac3778f0643563f"};
     for (int m = 0; m < 3; ++m) {
-        const unsigned char *f = digest_modules[m].hash_folded(as_bytes("abc"), 3);
-        EXPECT_EQ(to_hex(f, 8), expected[m]) << digest_modules[m].name;
+        const unsigned char *f = digestModules[m].hash_folded(as_bytes("abc"), 3);
+        EXPECT_EQ(to_hex(f, 8), expected[m]) << digestModules[m].name;
     }
 }
 
 TEST(Fold, OfEveryGoldenDigest) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         for (const Golden &row : golden) {
             const unsigned char *f = module.hash_folded(as_bytes(row.message), size32(row.message));
             EXPECT_EQ(to_hex(f, 8), fold_of_digest(module, from_hex(expected_digest(row, module))))
@@ -308,7 +308,7 @@ TEST(Fold, OfEveryGoldenDigest) {
 TEST(HashIndex, LastElevenBitsOfTheDigest) {
     const int abc[] = {669, 1906, 157};
     for (int m = 0; m < 3; ++m) {
-        const DigestModule &module = digest_modules[m];
+        const DigestModule &module = digestModules[m];
         EXPECT_EQ(module.hash_index("abc"), abc[m]) << module.name;
         for (const Golden &row : golden) {
             if (std::strlen(row.message.c_str()) != row.message.size()) {
@@ -327,17 +327,17 @@ TEST(HashIndex, LastElevenBitsOfTheDigest) {
 
 // hash_index writes the digest area and hash_folded a separate one.
 TEST(StaticAreas, WhichCallWritesWhich) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         const unsigned char *digest_area = module.hash_digest(as_bytes("a"), 1);
         const unsigned char *folded_area = module.hash_folded(as_bytes("a"), 1);
         const std::string folded_a = to_hex(folded_area, 8);
 
         module.hash_folded(as_bytes("abc"), 3);
-        EXPECT_EQ(to_hex(digest_area, module.digest_size), expected_digest(golden[1], module))
+        EXPECT_EQ(to_hex(digest_area, module.digestSize), expected_digest(golden[1], module))
             << module.name << ": hash_folded touched the digest area";
 
         module.hash_index("abc");
-        EXPECT_EQ(to_hex(digest_area, module.digest_size), expected_digest(golden[2], module))
+        EXPECT_EQ(to_hex(digest_area, module.digestSize), expected_digest(golden[2], module))
             << module.name << ": hash_index left another digest";
 
         EXPECT_EQ(module.hash_digest(as_bytes("a"), 1), digest_area) << module.name;

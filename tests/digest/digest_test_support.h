@@ -13,7 +13,7 @@
 
 struct DigestModule {
     const char *name;
-    std::size_t digest_size;
+    std::size_t digestSize;
     int (*hash_seed)(OtpValue &, const char *, const char *);
     void (*hash_step)(OtpValue &);
     int (*hash_index)(const char *);
@@ -21,7 +21,7 @@ struct DigestModule {
     const unsigned char *(*hash_folded)(const unsigned char *, std::uint32_t);
 };
 
-inline const DigestModule digest_modules[] = {
+inline const DigestModule digestModules[] = {
     {"MD4", 16, md4::hash_seed, md4::hash_step, md4::hash_index, md4::hash_digest,
      md4::hash_folded},
     {"MD5", 16, md5::hash_seed, md5::hash_step, md5::hash_index, md5::hash_digest,

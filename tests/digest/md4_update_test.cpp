@@ -73,7 +73,7 @@ TEST(MDupdate, BitCountAddsPast32Bits) {
     struct Case {
         const char *label;
         std::vector<std::uint32_t> counts;
-        const char *bit_count; // least significant byte first
+        const char *bitCount; // least significant byte first
     };
     const Case cases[] = {
         {"513, then 2^32 - 1", {513, 0xFFFFFFFF}, "0002000001000000"},
@@ -92,7 +92,7 @@ TEST(MDupdate, BitCountAddsPast32Bits) {
         for (std::uint32_t count : c.counts) {
             update_output(acc, block, count);
         }
-        EXPECT_EQ(to_hex(acc.bitCount, 8), c.bit_count) << c.label;
+        EXPECT_EQ(to_hex(acc.bitCount, 8), c.bitCount) << c.label;
     }
 }
 

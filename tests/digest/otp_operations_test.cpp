@@ -14,13 +14,13 @@
 namespace {
 
 const DigestModule &module_named(const std::string &name) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         if (name == module.name) {
             return module;
         }
     }
     ADD_FAILURE() << "no module " << name;
-    return digest_modules[0];
+    return digestModules[0];
 }
 
 std::string lower(std::string text) {
@@ -96,7 +96,7 @@ TEST(HashSeed, DigestsSeedThenSecretExactly) {
         {"0x80 becomes a zero byte that does not end the text", "ab\x80z", "c\x80\x80",
          std::string("ab\0zc\0\0", 7)},
     };
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         for (const Case &c : cases) {
             OtpValue value{};
             ASSERT_EQ(module.hash_seed(value, c.seed.c_str(), c.secret.c_str()), 0);
@@ -112,7 +112,7 @@ TEST(HashSeed, SecretDifferingOnlyInBit7GivesTheSamePassphrase) {
     for (char &c : high) {
         c = static_cast<char>(c | 0x80);
     }
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         EXPECT_EQ(to_hex(passphrase(module, "test", high, 5)),
                   to_hex(passphrase(module, "test", secret, 5)))
             << module.name;
@@ -122,7 +122,7 @@ TEST(HashSeed, SecretDifferingOnlyInBit7GivesTheSamePassphrase) {
 TEST(HashSeed, CallersTextsStayAsTheyWere) {
     const char seed[] = "\xF4\xE5st";
     const char secret[] = "se\x80\xE3ret";
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         OtpValue value{};
         module.hash_seed(value, seed, secret);
         EXPECT_EQ(std::string(seed), "\xF4\xE5st") << module.name;
@@ -136,7 +136,7 @@ TEST(HashSeed, EveryLengthIsDigestedWhole) {
     for (int i = 0; i < 300; ++i) {
         text += static_cast<char>('!' + (i * 37) % 94);
     }
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         for (std::size_t n = 0; n <= text.size(); ++n) {
             const std::string joined = text.substr(0, n);
             const std::string expected = folded_hex(module, joined);
@@ -153,7 +153,7 @@ TEST(HashSeed, EveryLengthIsDigestedWhole) {
 }
 
 TEST(HashSeed, NullTextIsRefusedAndValueUntouched) {
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         OtpValue value = value_from_hex("0123456789abcdef");
         EXPECT_EQ(module.hash_seed(value, nullptr, "x"), -1) << module.name;
         EXPECT_EQ(module.hash_seed(value, "x", nullptr), -1) << module.name;
@@ -167,8 +167,8 @@ TEST(HashStep, EightZeroBytes) {
     const char *expected[] = {"3158ea6063dee26f", "e8807f799c787a74", "7760a0a146e943ff"};
     for (int m = 0; m < 3; ++m) {
         OtpValue value{};
-        digest_modules[m].hash_step(value);
-        EXPECT_EQ(to_hex(value), expected[m]) << digest_modules[m].name;
+        digestModules[m].hash_step(value);
+        EXPECT_EQ(to_hex(value), expected[m]) << digestModules[m].name;
     }
 }
 
@@ -176,7 +176,7 @@ TEST(HashStep, EightZeroBytes) {
 // bytes included, and the next step digests the fold as stored.
 TEST(HashStep, IsTheFoldedDigestOfTheEightBytes) {
     std::mt19937_64 random(2289);
-    for (const DigestModule &module : digest_modules) {
+    for (const DigestModule &module : digestModules) {
         OtpValue value = value_from_hex("00ff00000000ff00");
         for (int i = 0; i < 2000; ++i) {
             const std::string bytes(reinterpret_cast<const char *>(value.bytes), 8);

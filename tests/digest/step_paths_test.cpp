@@ -31,7 +31,7 @@ struct StepPath {
     Sha1Path needs; // the SHA-1 path that steps runs, or portable
 };
 
-const StepPath step_paths[] = {
+const StepPath stepPaths[] = {
     {"Md4", md4::hash_steps, hash_step_general<md4>, Sha1Path::portable},
     {"Md5", md5::hash_steps, hash_step_general<md5>, Sha1Path::portable},
     {"Sha1", sha1::hash_steps, hash_step_general<sha1>, Sha1Path::portable},
@@ -105,7 +105,7 @@ TEST_P(StepPaths, ChainMatchesThatManyGeneralSteps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, StepPaths, testing::ValuesIn(step_paths),
+INSTANTIATE_TEST_SUITE_P(EveryPath, StepPaths, testing::ValuesIn(stepPaths),
                          [](const testing::TestParamInfo<StepPath> &info) {
                              return std::string(info.param.label);
                          });
