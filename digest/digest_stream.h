@@ -10,7 +10,7 @@
 // bits long: begin, any number of absorb, one finish. After finish it is all
 // zero and must be begun again.
 template <class Digest> struct DigestStream {
-    std::uint32_t state[Digest::wordCount]; // the chaining words, word 0 first
+    std::uint32_t state[Digest::wordCount];  // the chaining words, word 0 first
     std::uint32_t count[2];                  // message bits absorbed, modulo 2^64, low word first
     unsigned char buffer[64]; // absorbed bytes not yet compressed: (count[0] >> 3) % 64 of them
 

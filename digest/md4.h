@@ -19,7 +19,7 @@ struct md4 : TableOperations<md4> {
     static constexpr std::size_t wordCount = 4;
     static constexpr std::endian byteOrder = std::endian::little;
     static constexpr std::uint32_t initialState[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
-                                                       0x10325476};
+                                                      0x10325476};
 
     // The RFC 1320 compression of one 64-byte block into state.
     static void compress(std::uint32_t state[4], const unsigned char block[64]);

@@ -210,9 +210,8 @@ void steps_portable(OtpValue &value, std::uint32_t count) {
         // clang-format off
         std::uint32_t w[16] = {w0, w1, 0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
         // clang-format on
-        std::uint32_t h[5] = {sha1::initialState[0], sha1::initialState[1],
-                              sha1::initialState[2], sha1::initialState[3],
-                              sha1::initialState[4]};
+        std::uint32_t h[5] = {sha1::initialState[0], sha1::initialState[1], sha1::initialState[2],
+                              sha1::initialState[3], sha1::initialState[4]};
         compress_words(h, w);
         w0 = byte_swap32(h[0] ^ h[2] ^ h[4]);
         w1 = byte_swap32(h[1] ^ h[3]);

@@ -22,7 +22,7 @@ struct sha1 : TableOperations<sha1> {
     static constexpr std::size_t wordCount = 5;
     static constexpr std::endian byteOrder = std::endian::big;
     static constexpr std::uint32_t initialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
-                                                       0x10325476, 0xC3D2E1F0};
+                                                      0x10325476, 0xC3D2E1F0};
 
     // The FIPS 180-1 compression of one 64-byte block into state.
     static void compress(std::uint32_t state[5], const unsigned char block[64]);
