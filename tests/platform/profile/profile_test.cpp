@@ -380,7 +380,7 @@ TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
     EXPECT_TRUE(PrfCloseProfile(profile));
     EXPECT_EQ(read_bytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
     EXPECT_NE(inode_of("same.ini"), inode) << "replaced by a new file, not written in place";
-    EXPECT_EQ(mode_of("same.ini"), 0600u);
+    EXPECT_EQ(mode_of("same.ini"), 0644u) << "the new file has the old one's mode";
 }
 
 // The line that a failed save of ./settings.ini writes to standard error.
