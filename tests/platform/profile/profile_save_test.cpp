@@ -63,25 +63,6 @@ void next_start() {
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
-// Runs body in a child process, which ends without running this one's
-// destructors (the scratch folder's among them), with status 1 when body
-// failed a check. A failure from before the fork is the parent's to report.
-pid_t in_child(const std::function<void()> &body) {
-    const bool failed_before = ::testing::Test::HasFailure();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        ::_exit(!failed_before && ::testing::Test::HasFailure() ? 1 : 0);
-    }
-    return child;
-}
-
-int wait_for(pid_t child, int options = 0) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, options), child);
-    return status;
-}
-
 // The new files of saves beside the profile's final target.
 std::size_t temporaries_beside(const fs::path &target) {
     const std::string prefix = "." + target.filename().string() + ".";
