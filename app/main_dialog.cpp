@@ -241,7 +241,8 @@ void fetch(HWND dialog) {
 // in it will not be kept, when the profile could not be read (the terminal
 // has the line that says why); else nothing.
 const char *start_status() {
-    return appSettings->profileKept() ? nullptr : "Your settings will not be kept: see the terminal.";
+    return appSettings->profileKept() ? nullptr
+                                      : "Your settings will not be kept: see the terminal.";
 }
 
 } // namespace

@@ -374,7 +374,8 @@ void remove_leftovers(const std::string &path) {
     const bool have_profile = ::stat(target->c_str(), &profile) == 0 && S_ISREG(profile.st_mode);
     const auto made_by_a_save = [&](const struct stat &status) {
         const mode_t mode = status.st_mode & 07777;
-        return (status.st_uid == ::geteuid() || (have_profile && status.st_uid == profile.st_uid)) &&
+        return (status.st_uid == ::geteuid() ||
+                (have_profile && status.st_uid == profile.st_uid)) &&
                (mode == 0600 || (have_profile && mode == (profile.st_mode & 07777)));
     };
     for (int slot = 0; slot < temporarySlots; ++slot) {
@@ -512,10 +513,13 @@ std::string replace_file(const std::string &target, const std::string &folder,
     return {};
 }
 
+// Keys with their values, each with its application.
+using Changes = std::vector<std::pair<const Application *, const Entry *>>;
+
 // The keys whose values a run changed: those of contents that read, the
 // profile as the run opened it, does not hold with the same value.
-std::vector<std::pair<const Application *, const Entry *>> changes_of(const OpenProfile &profile) {
-    std::vector<std::pair<const Application *, const Entry *>> changes;
+Changes changes_of(const OpenProfile &profile) {
+    Changes changes;
     for (const Application &application : profile.contents.applications()) {
         for (const Entry &entry : application.entries) {
             const Bytes *before = profile.read.find(application.name, entry.key);
@@ -533,8 +537,7 @@ std::vector<std::pair<const Application *, const Entry *>> changes_of(const Open
 // line stays as it is. Nothing is written when the file already holds the
 // changes. A protected file or folder is left alone. Gives why the save
 // failed, or an empty text.
-std::string save_changes(const OpenProfile &profile,
-                         const std::vector<std::pair<const Application *, const Entry *>> &changes) {
+std::string save_changes(const OpenProfile &profile, const Changes &changes) {
     const std::optional<std::string> target = follow_links(profile.path);
     if (!target) {
         return describe_error(errno);
@@ -566,9 +569,8 @@ std::string save_changes(const OpenProfile &profile,
     return changed ? replace_file(*target, folder, format_profile(merged), current) : std::string();
 }
 
-// One line on standard error: the program (as the process was started),
-// what happened to the settings, and why. Control bytes of the path are
-// shown escaped, so that the line stays one line.
+// A path as a line on standard error shows it: control bytes escaped, so
+// that the line stays one line.
 std::string shown_path(const std::string &path) {
     std::string shown;
     for (const char c : path) {
@@ -585,6 +587,8 @@ std::string shown_path(const std::string &path) {
     return shown;
 }
 
+// One line on standard error: the program (as the process was started),
+// what happened to the settings, and the path and why ("PATH: REASON").
 void report(const char *what, const std::string &path_and_reason) {
     const std::string line =
         std::string(program_invocation_short_name) + ": " + what + path_and_reason + '\n';
@@ -670,8 +674,8 @@ HINI open_profile(HAB hab, PCSZ file_name, bool for_reading) {
                                for_reading);
         }
         // Someone else made it since: read theirs, once.
-        read = created == CreateResult::made ? ReadResult::read
-                                             : read_file(location->path, text, why);
+        read =
+            created == CreateResult::made ? ReadResult::read : read_file(location->path, text, why);
     }
     if (read != ReadResult::read) {
         return refuse_open(location->path, why, for_reading);

@@ -133,9 +133,9 @@ TEST_F(OtpSettingsTest, FirstRunGivesTheMissingKeyDefaults) {
 struct UnopenableCase {
     const char *name;
     std::function<void(const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home)> prepare;
-    const char *file;             // under temp: the profile that the line names
-    std::string reason;           // why a window's settings cannot open it
-    bool missingForReading;       // for settings that only read, no profile and no failure
+    const char *file;       // under temp: the profile that the line names
+    std::string reason;     // why a window's settings cannot open it
+    bool missingForReading; // for settings that only read, no profile and no failure
 };
 
 const UnopenableCase unopenableCases[] = {

@@ -428,8 +428,8 @@ TEST_F(ProfileSaveTest, SaveByRootKeepsTheOwnerGroupAndMode) {
         EXPECT_EQ(layout_of(scratch()), layout) << "files, links, owners or modes changed";
         EXPECT_EQ(message, c.reason.empty() ? ""
                                             : std::string(program_invocation_short_name) +
-                                                  ": settings not saved to " +
-                                                  profile().string() + ": " + c.reason + "\n");
+                                                  ": settings not saved to " + profile().string() +
+                                                  ": " + c.reason + "\n");
 
         fs::remove_all(config());
         fs::remove_all(dotfiles());
@@ -503,10 +503,12 @@ TEST_F(ProfileSaveTest, TwoWindowsClosingInEitherOrderKeepBothWindowsChanges) {
     struct Case {
         const char *what;
         std::string file; // before the windows open
-        Changes first;    // the user's in the window opened first
+        Changes first;    // the user's, in the window opened first
         Changes second;   // in the other
-        std::function<void(ProfileSaveTest &)> meanwhile; // on disk, while both are open
-        std::string afterFirstThenSecond;                 // both closed, the first first
+        // What changes on disk while both are open.
+        std::function<void(ProfileSaveTest &)> meanwhile;
+        // The profile once both have closed: the first first, then the second first.
+        std::string afterFirstThenSecond;
         std::string afterSecondThenFirst;
     };
     const std::string both = "[VORLIX]\nHashAlg=text:2\nDispWord=text:0\nParams=text:6 new\n";

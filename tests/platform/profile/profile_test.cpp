@@ -193,8 +193,8 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleChangesNothingAndSaysW
     const std::string no_folder = "neither XDG_CONFIG_HOME nor HOME names a folder";
     const Case cases[] = {
         {"folder part is a regular file", [&] { write_bytes(s / "plain", "x"); },
-         (s / "plain" / "VORLIX.ini").string(), (s / "plain" / "VORLIX.ini").string(),
-         not_a_folder, not_a_folder},
+         (s / "plain" / "VORLIX.ini").string(), (s / "plain" / "VORLIX.ini").string(), not_a_folder,
+         not_a_folder},
         {"folder part missing", [] {}, (s / "missing" / "VORLIX.ini").string(),
          (s / "missing" / "VORLIX.ini").string(), missing_folder, ""},
         {"name taken by a folder", [&] { fs::create_directory(s / "taken"); },
@@ -234,8 +234,7 @@ TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleChangesNothingAndSaysW
         {"a dangling symbolic link", [&] { fs::create_symlink(s / "nowhere", s / "link"); },
          (s / "link").string(), (s / "link").string(), std::strerror(ENOENT), ""},
         {"a symbolic link to itself", [&] { fs::create_symlink(s / "loop", s / "loop"); },
-         (s / "loop").string(), (s / "loop").string(), std::strerror(ELOOP),
-         std::strerror(ELOOP)},
+         (s / "loop").string(), (s / "loop").string(), std::strerror(ELOOP), std::strerror(ELOOP)},
         {"a file of 1 MiB and one byte",
          [&] { write_bytes(s / "big.ini", std::string(mebibyte + 1, '\n')); },
          (s / "big.ini").string(), (s / "big.ini").string(), too_large, too_large},

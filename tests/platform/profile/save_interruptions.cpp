@@ -48,8 +48,8 @@ bool strikes(SaveStep step) {
         break;
     }
     errno = step == SaveStep::createTemporary || step == SaveStep::write ? ENOSPC
-            : step == SaveStep::keepOwner                                  ? EPERM
-                                                                           : EIO;
+            : step == SaveStep::keepOwner                                ? EPERM
+                                                                         : EIO;
     return true;
 }
 
@@ -131,8 +131,8 @@ void interrupt_next_save(SaveStep step, Interruption how, std::size_t written) {
     armed = Armed{step, how, written};
     systemCalls = step == SaveStep::none
                       ? systemOwnCalls
-                      : platform::profile::SystemCalls{open_file, write_file, flush_file,
-                                                       rename_file, lock_file, change_owner};
+                      : platform::profile::SystemCalls{open_file,   write_file, flush_file,
+                                                       rename_file, lock_file,  change_owner};
 }
 
 } // namespace profile_test
