@@ -23,7 +23,8 @@ ULONG PrfQueryOpenFailure(PVOID buffer, ULONG size);
 // Writes the profile back when a value written through the handle differs
 // from the one read at the open: those keys go into the file as it is on
 // disk then, and every other key keeps what the file holds then, so that
-// what another run saved meanwhile stays.
+// what another run saved meanwhile stays. The file is replaced whole, with
+// its owner, group and mode; a save that fails says why on standard error.
 BOOL PrfCloseProfile(HINI profile);
 BOOL PrfQueryProfileData(HINI profile, PCSZ app, PCSZ key, PVOID buffer, PULONG size);
 BOOL PrfQueryProfileSize(HINI profile, PCSZ app, PCSZ key, PULONG size);
