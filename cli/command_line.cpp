@@ -256,6 +256,15 @@ const char *read_secret_into(base::SecretBuffer &secret) {
     return "cannot read the secret pass phrase";
 }
 
+// A profile that could not be read, and the defaults taken in its place.
+void warn_if_profile_unread(const OtpSettings &settings) {
+    if (!settings.profileFailure().empty()) {
+        std::fprintf(stderr, "vorlix: settings not read from %s; using the defaults (%s, %s)\n",
+                     settings.profileFailure().c_str(), settings.algorithmName(),
+                     settings.form() == Form::words ? "six words" : "hex");
+    }
+}
+
 void warn_if_short(const base::SecretBuffer &secret) {
     if (base::utf8_count(secret.view()) < shortSecret) {
         std::fputs("vorlix: warning: the secret pass phrase is shorter than 10 characters, "
@@ -336,6 +345,7 @@ int run_command_line(int argc, char **argv) {
     }
     // The window's last choices; the profile is read, never written.
     const Session session(Session::Kind::terminal);
+    warn_if_profile_unread(session.settings());
     const std::optional<Algorithm> algorithm =
         run_algorithm(options, challenge, session.settings());
     if (!algorithm) {
