@@ -25,23 +25,29 @@ constexpr ULONG centredStyle = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_
 // rounding moves the others by a pixel.
 constexpr SHORT statusCy = 16;
 
-// Template order is the tab order. Each group box starts the group of the
-// radio buttons that follow it, which the arrow keys move through. Enter
-// presses the BS_DEFAULT button, Compute. The status line takes no focus.
+// Template order is the tab order, and it follows a login: the
+// parameters, the secret, Compute, then Copy and the rest. Each group box
+// starts the group of the radio buttons that follow it, which are one tab
+// stop and which the arrow keys move through; the -1 button starts a group
+// of its own, so that the arrows on Compute, Copy and Fetch stay among
+// those three. No button is a default one: Enter in the parameters moves
+// on to the secret, Enter in the secret computes (the dialog sees to both)
+// and Enter on a button presses it. The status line takes no focus and
+// breaks a long text into its second line.
 constexpr DLGTITEM mainItems[] = {
     // class, text, id, x, y, cx, cy, style
     {WC_STATIC, "Enter OTP Parameters:", noId, 5, statusCy + 137, 89, 11, WS_GROUP | labelStyle},
     {WC_STATIC, "Secret Password:", noId, 5, statusCy + 121, 83, 8, labelStyle},
     {WC_STATIC, "One-Time Passphrase:", noId, 5, statusCy + 103, 92, 8, labelStyle},
     {WC_ENTRYFIELD, "", EF_PARAMS, 103, statusCy + 138, 123, 8, WS_GROUP | entryStyle},
-    {WC_BUTTON, "-1", PB_DECREMENT, 237, statusCy + 135, 27, 14, pushStyle},
     {WC_ENTRYFIELD, "", EF_SECRET, 103, statusCy + 122, 154, 8, entryStyle | ES_UNREADABLE},
-    {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, statusCy + 104, 154, 8, entryStyle},
     {WC_BUTTON, "Compute One-Time Passphrase", PB_COMPUTE, 132, statusCy + 77, 133, 14,
-     WS_GROUP | pushStyle | BS_DEFAULT},
+     WS_GROUP | pushStyle},
     {WC_BUTTON, "Copy Passphrase to Clipboard", PB_COPY, 132, statusCy + 60, 133, 14, pushStyle},
     {WC_BUTTON, "Fetch OTP Params from Clipboard", PB_FETCH, 132, statusCy + 44, 133, 14,
      pushStyle},
+    {WC_BUTTON, "-1", PB_DECREMENT, 237, statusCy + 135, 27, 14, WS_GROUP | pushStyle},
+    {WC_ENTRYFIELD, "", EF_PASSPHRASE, 103, statusCy + 104, 154, 8, entryStyle},
     {WC_STATIC, "Display As", GB_DISPLAY, 6, statusCy + 46, 48, 45, groupBoxStyle},
     {WC_BUTTON, "Words", RB_WORDS, 10, statusCy + 68, 39, 10, radioStyle},
     {WC_BUTTON, "Hex", RB_HEX, 10, statusCy + 53, 39, 10, radioStyle},
@@ -57,7 +63,7 @@ constexpr DLGTITEM mainItems[] = {
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX},
     {WC_BUTTON, "About...", PB_ABOUT, 170, statusCy + 9, 40, 14, WS_GROUP | pushStyle},
     {WC_BUTTON, "Exit", PB_EXIT, 223, statusCy + 9, 40, 14, pushStyle},
-    {WC_STATIC, "", ST_STATUS, 5, 0, 260, statusCy, WS_GROUP | labelStyle},
+    {WC_STATIC, "", ST_STATUS, 5, 0, 260, statusCy, WS_GROUP | labelStyle | DT_WORDBREAK},
 };
 
 constexpr DLGTEMPLATE mainDialog = {

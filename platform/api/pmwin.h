@@ -44,6 +44,15 @@ inline constexpr USHORT CMDSRC_OTHER = 0;
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 inline constexpr USHORT CMDSRC_ACCELERATOR = 3;
 inline constexpr USHORT BN_CLICKED = 1;
+// Entry field notifications (high word of mp1 of WM_CONTROL; mp2: the
+// field). They come from what the user does only: a text that the program
+// sets tells nothing, for the program knows what it set.
+inline constexpr USHORT EN_CHANGE = 0x0004;   // the user changed the text
+inline constexpr USHORT EN_OVERFLOW = 0x0020; // the user's typing or paste met the text limit
+// This window system's own: Enter in the field pressed no button (the
+// dialog has no BS_DEFAULT button that takes input), and the owner may
+// act on it.
+inline constexpr USHORT EN_ENTER = 0x0100;
 
 // Window styles (high word) shared by every class.
 inline constexpr ULONG WS_VISIBLE = 0x80000000u;
@@ -89,6 +98,7 @@ inline constexpr ULONG DT_CENTER = 0x0100u;
 inline constexpr ULONG DT_RIGHT = 0x0200u;
 inline constexpr ULONG DT_VCENTER = 0x0400u;
 inline constexpr ULONG DT_BOTTOM = 0x0800u;
+inline constexpr ULONG DT_WORDBREAK = 0x4000u; // a line too long breaks between words
 
 // Entry field styles.
 inline constexpr ULONG ES_LEFT = 0x0000u;
@@ -268,6 +278,18 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
                 PVOID createParams);
 // Hides the dialog and ends its WinDlgBox with result.
 BOOL WinDismissDlg(HWND dialog, ULONG result);
+// The keys of a dialog, which the dialog manager handles for every one:
+// - Escape posts WM_COMMAND DID_CANCEL (source CMDSRC_ACCELERATOR).
+// - Enter presses the push button that has the focus, else the dialog's
+//   BS_DEFAULT push button; where it presses no button and an entry field
+//   has the focus, the field notifies EN_ENTER. Space presses the button
+//   that has the focus.
+// - Tab and Shift+Tab move through the WS_TABSTOP controls in template
+//   order, around at the ends; the radio buttons of a group (WS_GROUP to
+//   the next WS_GROUP) are one stop, entered at the checked one (or the
+//   first one that can take the focus), and the next Tab leaves the group.
+// - The arrow keys, on a button, move within its group, around at its
+//   ends, and press a radio button they reach as a click does.
 // WM_INITDLG: FALSE. WM_COMMAND: a modal dialog is dismissed with the
 // command id, a modeless one does nothing. WM_CLOSE: posts WM_COMMAND
 // DID_CANCEL to the dialog. Everything else: 0.

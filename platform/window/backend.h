@@ -114,9 +114,12 @@ struct ControlFacts {
     // offered to the desktop (no copy, cut, drag, undo or input method).
     bool secret = false;
     bool margin = false; // a frame around the text, outside its rectangle
-    // Static texts: where the text lies within the control's rectangle.
+    // Static texts: where the text lies within the control's rectangle,
+    // and whether a line too long for it goes on in the next line, broken
+    // between words.
     HorizontalAlignment horizontal = HorizontalAlignment::left;
     VerticalAlignment vertical = VerticalAlignment::top;
+    bool wordBreak = false;
 };
 
 // What the core tells a backend about a new control of a frame.
@@ -157,6 +160,10 @@ class InputSink {
     // The user changed the text of an entry field; text is the whole new
     // text, read during the call only.
     virtual void textEdited(HWND control, std::string_view text) = 0;
+    // The user typed or pasted into an entry field more than its limit
+    // lets in, and the field refused what did not fit (a secret field a
+    // paste whole); what it took, if anything, comes through textEdited.
+    virtual void textRefused(HWND control) = 0;
     virtual void keyPressed(HWND frame, Key key) = 0;
     virtual void closeRequested(HWND frame) = 0;
     // The user (or the window manager) moved a frame to x, y.

@@ -83,6 +83,7 @@ ControlFacts control_facts(ULONG window_class, ULONG style) {
         if (facts.kind == ControlKind::staticText) {
             facts.horizontal = horizontal_of(style);
             facts.vertical = vertical_of(style);
+            facts.wordBreak = has(style, DT_WORDBREAK);
         }
         break;
     default:

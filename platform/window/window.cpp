@@ -53,11 +53,16 @@ POINTL frame_position(HWND frame) {
     return POINTL{target->rect.x, target->rect.y};
 }
 
-bool store_text(Window &window, std::string_view text) {
-    std::string_view kept = text.substr(0, text.find('\0'));
+std::string_view fitted_text(const Window &window, std::string_view text) {
+    const std::string_view kept = text.substr(0, text.find('\0'));
     if (!window.isFrame && window.windowClass == WC_ENTRYFIELD) {
-        kept = kept.substr(0, base::utf8_fit(kept, limit_of(window)));
+        return kept.substr(0, base::utf8_fit(kept, limit_of(window)));
     }
+    return kept;
+}
+
+bool store_text(Window &window, std::string_view text) {
+    const std::string_view kept = fitted_text(window, text);
     window.text.assign(kept);
     return kept.size() != text.size();
 }

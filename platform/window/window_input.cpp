@@ -1,7 +1,7 @@
 // What the user's input does: the behaviour of the controls (push
-// buttons, auto check boxes and radio groups, entry field limits), the
-// keys of a dialog, and the frame's close. It lives here once, for every
-// backend.
+// buttons, auto check boxes and radio groups, entry field limits and
+// notifications), the keys of a dialog (pmwin.h says which), and the
+// frame's close. It lives here once, for every backend.
 #include "platform/window/window_state.h"
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 namespace platform {
 namespace {
 
-void notify(const Window &control, HWND handle) {
-    post_message(control.frame, WM_CONTROL,
-                 MPFROM2SHORT(static_cast<USHORT>(control.id), BN_CLICKED), MPFROMLONG(handle));
+void notify(const Window &control, HWND handle, USHORT code = BN_CLICKED) {
+    post_message(control.frame, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(control.id), code),
+                 MPFROMLONG(handle));
 }
 
 void post_command(HWND frame, LONG id, USHORT source) {
@@ -93,15 +93,54 @@ FocusReason keyboard_reason(bool forward) {
     return forward ? FocusReason::keyboardForward : FocusReason::keyboardBackward;
 }
 
-void move_focus(HWND frame, bool forward) {
-    const Window *target = find_frame(frame);
+bool is_tab_stop(const Window &window) {
+    return (window.style & WS_TABSTOP) != 0 && window.enabled && window.visible;
+}
+
+// The stop of a group of radio buttons: the one that has the focus, else
+// the checked one, else the first; each of them a tab stop.
+HWND radio_group_stop(const Window &frame, std::span<const HWND> group) {
+    HWND first = NULLHANDLE;
+    HWND checked = NULLHANDLE;
+    for (const HWND member : group) {
+        const Window &window = *find_window(member);
+        if (!is_radio_button(window) || !is_tab_stop(window)) {
+            continue;
+        }
+        if (member == frame.focus) {
+            return member;
+        }
+        first = first == NULLHANDLE ? member : first;
+        checked = checked == NULLHANDLE && window.check != 0 ? member : checked;
+    }
+    return checked != NULLHANDLE ? checked : first;
+}
+
+// The tab stops of a frame in template order, the radio buttons of a
+// group as one stop where the group's first of them stands.
+std::vector<HWND> tab_stops(const Window &frame) {
     std::vector<HWND> stops;
-    for (const HWND control : target->controls) {
-        const Window *window = find_window(control);
-        if ((window->style & WS_TABSTOP) != 0 && window->enabled && window->visible) {
+    std::span<const HWND> group; // of the last radio button met
+    for (const HWND control : frame.controls) {
+        const Window &window = *find_window(control);
+        if (!is_tab_stop(window)) {
+            continue;
+        }
+        if (!is_radio_button(window)) {
             stops.push_back(control);
+            continue;
+        }
+        if (std::find(group.begin(), group.end(), control) == group.end()) {
+            group = group_of(frame, control);
+            stops.push_back(radio_group_stop(frame, group));
         }
     }
+    return stops;
+}
+
+void move_focus(HWND frame, bool forward) {
+    const Window *target = find_frame(frame);
+    const std::vector<HWND> stops = tab_stops(*target);
     if (stops.empty()) {
         return;
     }
@@ -156,6 +195,12 @@ HWND enter_button(const Window &frame) {
     return NULLHANDLE;
 }
 
+// An entry field that the user may type in now.
+bool takes_typing(const Window &window, HWND control) {
+    return window.windowClass == WC_ENTRYFIELD && (window.style & ES_READONLY) == 0 &&
+           accepts_input(control);
+}
+
 class CoreInput final : public InputSink {
   public:
     void clicked(HWND control) override {
@@ -178,14 +223,30 @@ class CoreInput final : public InputSink {
         if (window == nullptr) {
             return;
         }
-        if (window->windowClass != WC_ENTRYFIELD || (window->style & ES_READONLY) != 0 ||
-            !accepts_input(control)) {
+        if (!takes_typing(*window, control)) {
             core().backend->setWindowText(control, window->text.view());
             return;
         }
+        const std::string_view kept = fitted_text(*window, text);
+        const bool changed = kept != window->text.view();
+        const bool cut = kept.size() != text.size();
+        window->text.assign(kept);
         // The field shows what the user did unless the text was cut.
-        if (store_text(*window, text)) {
+        if (cut) {
             core().backend->setWindowText(control, window->text.view());
+        }
+        if (changed) {
+            notify(*window, control, EN_CHANGE);
+        }
+        if (cut) {
+            notify(*window, control, EN_OVERFLOW);
+        }
+    }
+
+    void textRefused(HWND control) override {
+        if (const Window *window = find_control(control);
+            window != nullptr && takes_typing(*window, control)) {
+            notify(*window, control, EN_OVERFLOW);
         }
     }
 
@@ -202,6 +263,10 @@ class CoreInput final : public InputSink {
         case Key::enter:
             if (const HWND button = enter_button(*frame)) {
                 press(button, *find_window(button));
+            } else if (const Window *focused = find_control(frame->focus);
+                       focused != nullptr && focused->windowClass == WC_ENTRYFIELD &&
+                       accepts_input(frame->focus)) {
+                notify(*focused, frame->focus, EN_ENTER);
             }
             break;
         case Key::tab:

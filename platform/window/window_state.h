@@ -134,9 +134,11 @@ POINTL frame_position(HWND frame);
 // text can hold.
 std::size_t limit_of(const Window &field);
 
-// Keeps text as the window's own, up to its first zero byte and, for an
-// entry field, cut to its limit on a character. True when less than text
-// was kept. text must not be the window's own.
+// What of text a window keeps as its own: up to its first zero byte and,
+// for an entry field, cut to its limit on a character.
+std::string_view fitted_text(const Window &window, std::string_view text);
+// Keeps text as the window's own, as fitted_text says. True when less
+// than text was kept. text must not be the window's own.
 bool store_text(Window &window, std::string_view text);
 
 // Changes of a window's state, told to the backend.

@@ -169,6 +169,21 @@ void MainDialogTest::type(ULONG id, const std::string &text) {
     pump();
 }
 
+void MainDialogTest::paste(ULONG id, const std::string &text) {
+    desktop.paste(item(id), text);
+    pump();
+}
+
+void MainDialogTest::press(platform::Key key) {
+    desktop.press(key);
+    pump();
+}
+
+void MainDialogTest::wait(platform::Milliseconds ms) {
+    desktop.advanceClock(ms);
+    pump();
+}
+
 const std::vector<Seen> &MainDialogTest::seen() const {
     return seen_messages();
 }

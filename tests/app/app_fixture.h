@@ -88,6 +88,10 @@ class MainDialogTest : public ProfileFolderTest {
     // The user's actions, each followed by a pump.
     void click(ULONG id);
     void type(ULONG id, const std::string &text);
+    void paste(ULONG id, const std::string &text);
+    void press(platform::Key key);
+    // The desktop's clock moves on by ms (timers fall due), then a pump.
+    void wait(platform::Milliseconds ms);
     // Every message the dialog procedure got since start, WM_INITDLG
     // included.
     const std::vector<Seen> &seen() const;

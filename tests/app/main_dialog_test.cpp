@@ -75,7 +75,9 @@ TEST_F(MainDialog, StartShowsTheStoredSettings) {
         EXPECT_EQ(text(EF_PARAMS), c.stored.params);
         EXPECT_EQ(text(EF_SECRET), "");
         EXPECT_EQ(text(EF_PASSPHRASE), "");
-        EXPECT_EQ(text(ST_STATUS), "");
+        EXPECT_EQ(text(ST_STATUS),
+                  "Fetch or type the challenge, then type your secret pass phrase.")
+            << "how a login goes";
         const POINTL at = desktop.position(dialog());
         EXPECT_EQ(at.x, c.stored.position.x);
         EXPECT_EQ(at.y, c.stored.position.y);
@@ -197,7 +199,7 @@ const ComputeCase computeCases[] = {
      "This is a test.",
      "BOND FOGY DRAB NE RISE MART",
      "498 ke1234",
-     "Computed MD5 for sequence 499, as six words."},
+     "Computed MD5 for sequence 499, as six words; 498 is next."},
     {"md5 words, no automatic decrement",
      {1, 0, 1, 0, {100, 100}, "499 ke1234"},
      "This is a test.",
@@ -209,14 +211,14 @@ const ComputeCase computeCases[] = {
      "This is a test.",
      "1EF4 8366 D048 73E0",
      "498 ke1234",
-     "Computed SHA1 for sequence 499, in hex."},
+     "Computed SHA1 for sequence 499, in hex; 498 is next."},
     // RFC 2289's vectors, seed in lower case.
     {"md4 words",
      {0, 0, 1, 1, {100, 100}, "99 test"},
      "This is a test.",
      "NOTE OUT IBIS SINK NAVE MODE",
      "98 test",
-     "Computed MD4 for sequence 99, as six words."},
+     "Computed MD4 for sequence 99, as six words; 98 is next."},
     {"md5 hex",
      {1, 0, 0, 0, {100, 100}, "99 test"},
      "This is a test.",
@@ -250,6 +252,7 @@ TEST_F(MainDialog, ComputeShowsThePassphraseAndEmptiesTheSecret) {
         EXPECT_EQ(text(ST_STATUS), c.status);
         EXPECT_EQ(text(EF_SECRET), "");
         EXPECT_EQ(desktop.text(item(EF_SECRET)), "");
+        EXPECT_EQ(desktop.focused(), item(PB_COPY)) << "so that Enter copies";
         EXPECT_FALSE(quit);
         finish();
     }
@@ -289,7 +292,7 @@ TEST_F(MainDialog, ComputeOnAServerLineChoosesItsAlgorithm) {
          1,
          "OTP One-Time Passphrase Generator [MD5]",
          "otp-md5 98 TeSt ext",
-         "Computed MD5 for sequence 99, as six words."},
+         "Computed MD5 for sequence 99, as six words; 98 is next."},
         {"sha1 in upper case with the prompt, hex",
          {0, 0, 0, 0, {100, 100}, "OTP-SHA1 99 AlPhA1 ext, Response: "},
          "AbCdEfGhIjK",
@@ -470,7 +473,8 @@ TEST_F(MainDialog, FetchTakesParametersFromTheClipboardText) {
         {"text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "12 abc", "12 abc",
          fetched},
         {"longer than the field", [](auto &d, const std::string &t) { d.setClipboardText(t); },
-         "9 " + long200, ("9 " + long200).substr(0, 127), fetched},
+         "9 " + long200, ("9 " + long200).substr(0, 127),
+         "Fetched the challenge, cut to the field's 127 characters: check its seed."},
         {"empty text", [](auto &d, const std::string &t) { d.setClipboardText(t); }, "",
          "499 ke1234", no_text},
         {"nothing", [](auto &d, const std::string &) { d.clearClipboard(); }, "", "499 ke1234",
@@ -501,11 +505,12 @@ TEST_F(MainDialog, AServerLineFromTheClipboardNeedsNoEditing) {
     start();
     desktop.setClipboardText("otp-md5 99 TeSt ext, Response: \r\n");
     click(PB_FETCH);
-    EXPECT_EQ(text(EF_PARAMS), "otp-md5 99 TeSt ext, Response: \r\n");
+    EXPECT_EQ(text(EF_PARAMS), "otp-md5 99 TeSt ext, Response:") << "the line, without its end";
+    EXPECT_EQ(text(ST_STATUS), "Fetched the parameters from the clipboard.");
     type(EF_SECRET, "This is a test.");
     click(PB_COMPUTE);
-    EXPECT_EQ(text(ST_STATUS), "Computed MD5 for sequence 99, as six words.");
-    EXPECT_EQ(text(EF_PARAMS), "otp-md5 98 TeSt ext, Response: \r\n");
+    EXPECT_EQ(text(ST_STATUS), "Computed MD5 for sequence 99, as six words; 98 is next.");
+    EXPECT_EQ(text(EF_PARAMS), "otp-md5 98 TeSt ext, Response:");
     click(PB_COPY);
     EXPECT_EQ(desktop.clipboardContents(),
               std::optional<std::string>("BAIL TUFT BITS GANG CHEF THY\r"));
@@ -528,19 +533,34 @@ TEST_F(MainDialog, TypingStopsAt127Characters) {
     }
 }
 
-TEST_F(MainDialog, TabFollowsTheTemplateOrder) {
-    storeProfile(StoredSettings{});
+// Tab follows a login: the parameters, the secret, Compute, Copy; each
+// radio group is one stop, at its checked button. Shift+Tab goes back the
+// same way.
+TEST_F(MainDialog, TabFollowsTheLogin) {
+    storeProfile(StoredSettings{2, 2, 0, 0, {100, 100}, ""}); // SHA1, LF, hex
     start();
-    const ULONG order[] = {PB_DECREMENT, EF_SECRET, EF_PASSPHRASE, PB_COMPUTE, PB_COPY,
-                           PB_FETCH,     RB_WORDS,  RB_HEX,        RB_MD4,     RB_MD5,
-                           RB_SHA1,      RB_CR,     RB_LF,         RB_NONE,    CK_AUTODECREMENT,
-                           PB_ABOUT,     PB_EXIT,   EF_PARAMS};
+    const ULONG order[] = {EF_PARAMS,        EF_SECRET,     PB_COMPUTE, PB_COPY, PB_FETCH,
+                           PB_DECREMENT,     EF_PASSPHRASE, RB_HEX,     RB_SHA1, RB_LF,
+                           CK_AUTODECREMENT, PB_ABOUT,      PB_EXIT};
+    constexpr std::size_t count = std::size(order);
     ASSERT_EQ(desktop.focused(), item(EF_PARAMS));
-    for (const ULONG next : order) {
+    for (std::size_t i = 0; i < count; ++i) {
+        desktop.focus(item(order[i]));
         desktop.pressTab();
-        EXPECT_EQ(desktop.focused(), item(next)) << "after a tab, expected " << next;
+        EXPECT_EQ(desktop.focused(), item(order[(i + 1) % count])) << "Tab from " << order[i];
+        desktop.focus(item(order[i]));
+        desktop.pressBackTab();
+        EXPECT_EQ(desktop.focused(), item(order[(i + count - 1) % count]))
+            << "Shift+Tab from " << order[i];
     }
-    EXPECT_EQ(seen().size(), 1u) << "WM_INITDLG only";
+    // A radio button the arrows reached: the next Tab leaves its group.
+    desktop.focus(item(RB_SHA1));
+    desktop.press(Key::down);
+    desktop.pressTab();
+    EXPECT_EQ(desktop.focused(), item(RB_LF));
+    pump();
+    EXPECT_EQ(appSettings->getHashAlg(), 0u) << "the arrow chose MD4";
+    EXPECT_EQ(seen().back(), (Seen{WM_CONTROL, RB_MD4})) << "and Tab chose nothing";
     EXPECT_FALSE(quit);
 }
 
@@ -594,31 +614,53 @@ TEST_F(MainDialog, ArrowKeysChooseWithinEachGroup) {
     EXPECT_EQ(checked(CK_AUTODECREMENT), 0);
 }
 
-// Enter computes wherever the focus is, except on a push button, which
-// Enter presses itself.
-TEST_F(MainDialog, EnterComputesUnlessAPushButtonHasTheFocus) {
+// Enter does what the login needs where the focus is: in the parameters
+// it moves on to the secret, in the secret it computes, on a push button
+// it presses that button; elsewhere it does nothing. Space presses a
+// focused push button too.
+TEST_F(MainDialog, EnterAndSpaceDoWhatTheirControlAsks) {
+    constexpr const char *computed = "BOND FOGY DRAB NE RISE MART";
     const struct {
         ULONG focus;
-        ULONG command;
+        bool space; // Space, else Enter
+        std::vector<Seen> messages;
+        const char *passphrase; // afterwards
+        bool secretKept;
+        ULONG focusAfter;
     } cases[] = {
-        {EF_SECRET, PB_COMPUTE}, {EF_PARAMS, PB_COMPUTE},        {EF_PASSPHRASE, PB_COMPUTE},
-        {RB_SHA1, PB_COMPUTE},   {CK_AUTODECREMENT, PB_COMPUTE}, {PB_COMPUTE, PB_COMPUTE},
-        {PB_COPY, PB_COPY},      {PB_DECREMENT, PB_DECREMENT},
+        {EF_PARAMS, false, {{WM_CONTROL, EF_PARAMS}}, "OLD", true, EF_SECRET},
+        {EF_SECRET, false, {{WM_CONTROL, EF_SECRET}}, computed, false, PB_COPY},
+        {EF_PASSPHRASE, false, {{WM_CONTROL, EF_PASSPHRASE}}, "OLD", true, EF_PASSPHRASE},
+        {PB_COMPUTE, false, {{WM_COMMAND, PB_COMPUTE}}, computed, false, PB_COPY},
+        {PB_COMPUTE, true, {{WM_COMMAND, PB_COMPUTE}}, computed, false, PB_COPY},
+        {PB_COPY, false, {{WM_COMMAND, PB_COPY}}, "OLD", true, PB_COPY},
+        {PB_COPY, true, {{WM_COMMAND, PB_COPY}}, "OLD", true, PB_COPY},
+        {PB_DECREMENT, false, {{WM_COMMAND, PB_DECREMENT}}, "", true, PB_DECREMENT},
+        {RB_MD5, false, {}, "OLD", true, RB_MD5},
+        {CK_AUTODECREMENT, false, {}, "OLD", true, CK_AUTODECREMENT},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("focus on " + std::to_string(c.focus));
+        SCOPED_TRACE("focus on " + std::to_string(c.focus) + (c.space ? ", Space" : ", Enter"));
         storeProfile(StoredSettings{1, 0, 1, 0, {100, 100}, "499 ke1234"});
         start();
         setText(EF_PASSPHRASE, "OLD");
         type(EF_SECRET, "This is a test.");
         desktop.focus(item(c.focus));
-        desktop.pressEnter();
+        const std::size_t before = seen().size();
+        if (c.space) {
+            desktop.pressSpace();
+        } else {
+            desktop.pressEnter();
+        }
         pump();
-        EXPECT_EQ(seen().back(), (Seen{WM_COMMAND, static_cast<USHORT>(c.command)}));
-        const bool computed = c.command == PB_COMPUTE;
-        EXPECT_EQ(text(EF_PASSPHRASE), computed ? "BOND FOGY DRAB NE RISE MART" : "OLD");
-        EXPECT_EQ(text(EF_SECRET), computed ? "" : "This is a test.");
+        EXPECT_EQ(
+            std::vector<Seen>(seen().begin() + static_cast<std::ptrdiff_t>(before), seen().end()),
+            c.messages);
+        EXPECT_EQ(text(EF_PASSPHRASE), c.passphrase);
+        EXPECT_EQ(text(EF_SECRET), c.secretKept ? "This is a test." : "");
+        EXPECT_EQ(desktop.focused(), item(c.focusAfter));
         EXPECT_EQ(groupStates(hashGroup), "0 1 0") << "a focused radio button stays as it was";
+        EXPECT_EQ(checked(CK_AUTODECREMENT), 0) << "and so does the check box";
         EXPECT_FALSE(quit);
         finish();
     }

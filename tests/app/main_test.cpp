@@ -121,6 +121,41 @@ TEST_F(MainRun, AQuitFromElsewhereStillWritesTheProfile) {
     EXPECT_EQ(profileFile(), profile_text(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"}));
 }
 
+// A computation too long to wait for, in a whole run: the program's loop
+// runs its slices between the user's input, which a step gives at a
+// moment of the desktop's clock while it works. Escape stops it, the next
+// Escape closes the window; a second run is closed while it computes.
+TEST_F(MainRun, ALongComputationIsWatchedStoppedAndClosedOn) {
+    const StoredSettings stored{1, 0, 1, 1, {100, 100}, "otp-md5 2147483647 x"};
+    const HeadlessBackend::Step start = [](HeadlessBackend &d) {
+        d.type(item(EF_SECRET), "This is a test.");
+        d.click(item(PB_COMPUTE));
+    };
+    storeProfile(stored);
+    std::string progress;
+    desktop.thenAt(0, start);
+    desktop.thenAt(5, [&](HeadlessBackend &d) {
+        progress = text(d, ST_STATUS);
+        EXPECT_EQ(text(d, PB_COMPUTE), "Stop");
+        EXPECT_FALSE(d.isEnabled(item(EF_PARAMS)));
+        d.pressEscape();
+    });
+    EXPECT_EQ(run({[](HeadlessBackend &d) {
+                  EXPECT_EQ(text(d, ST_STATUS),
+                            "Stopped before the end: nothing was computed or changed.");
+                  d.pressEscape();
+              }}),
+              0);
+    EXPECT_TRUE(progress.starts_with("Computing MD5 for sequence 2147483647: ")) << progress;
+    EXPECT_EQ(profileFile(), profile_text(stored));
+
+    desktop.reset();
+    desktop.thenAt(0, start);
+    desktop.thenAt(3, [](HeadlessBackend &d) { d.closeFromSystemMenu(mainWindow); });
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(profileFile(), profile_text(stored));
+}
+
 // A profile that cannot be opened: the run says why once on standard
 // error, the status line says at start that the settings will not be kept,
 // and the run goes on with the defaults.

@@ -32,8 +32,10 @@ const ICONRESOURCE *find_icon(ULONG id) {
 }
 
 TEST(Resources, EveryControlIsVisibleInsideItsDialogWithAnIdOfItsOwn) {
-    // Enter presses the one default button of each dialog.
-    const std::map<ULONG, LONG> default_button = {{DLG_MAIN, PB_COMPUTE}, {DLG_ABOUT, DID_OK}};
+    // Enter presses the About box's one default button; the main dialog has
+    // none, for Enter does what its field or button has it do.
+    constexpr LONG none = 0;
+    const std::map<ULONG, LONG> default_button = {{DLG_MAIN, none}, {DLG_ABOUT, DID_OK}};
     for (const ULONG dialog_id : {DLG_MAIN, DLG_ABOUT}) {
         const DLGTEMPLATE *dialog = find_dialog(dialog_id);
         ASSERT_NE(dialog, nullptr) << "template " << dialog_id;

@@ -15,7 +15,7 @@ vectors=$2
 e2e_name=desktop_run
 # shellcheck source=desktop_session.sh
 source "$(dirname "$0")/desktop_session.sh"
-require_tools Xvfb openbox xdotool xclip timeout
+require_tools Xvfb openbox xdotool xclip xwd timeout
 
 # Without a display, and with one that cannot be reached, the program ends
 # with status 1 and its line (and Qt's own abort never shows). Without one
@@ -245,6 +245,49 @@ wait_for_exit
 grep -qx 'HashAlg=data:01000000' "$profile" || fail "profile: the arrows did not store MD5"
 grep -qx 'AppendStr=data:02000000' "$profile" || fail "profile: the arrows did not store LF"
 echo "desktop_run: the keyboard's choices in the profile: ok"
+
+# ------------------------------------------ the keyboard login, long work
+
+# A login with the keyboard alone: the focus starts in the parameters,
+# Tab goes on to the secret, Enter computes, the next Enter copies (the
+# line end is LF, from the run before).
+start_program
+xdotool key ctrl+a
+type_text 'otp-md5 99 TeSt'
+xdotool key Tab
+type_text 'This is a test.'
+xdotool key Return Return
+login_passphrase="$(vector MD5 'This is a test\.' TeSt 99 words)"$'\n'
+expect_clipboard "the keyboard login: challenge, Tab, secret, Enter, Enter" "$login_passphrase"
+
+# A computation too long to wait for runs between the window's other work:
+# its progress repaints, another program's paste of what the window
+# copied is answered at once, and Escape stops it with the parameters as
+# they were (the next Escape closes the window, which stores them).
+params
+xdotool key ctrl+a
+type_text 'otp-md4 400000000 x'
+xdotool key Tab
+type_text 'This is a test.'
+xdotool key Return
+sleep 0.5
+xwd -id "$window" -silent > "$scratch/progress1.xwd"
+sleep 1
+xwd -id "$window" -silent > "$scratch/progress2.xwd"
+! cmp -s "$scratch/progress1.xwd" "$scratch/progress2.xwd" ||
+    fail "the window showed no progress while it computed"
+printf '%s' "$login_passphrase" > "$scratch/expected"
+timeout 1 xclip -o -selection clipboard > "$scratch/got" ||
+    fail "another program's paste got no answer within a second while the window computed"
+cmp -s "$scratch/got" "$scratch/expected" || fail "the paste while computing got another text"
+xdotool key Escape
+sleep 0.5
+kill -0 "$vorlix_pid" 2> /dev/null || fail "Escape ended the program instead of the computation"
+xdotool key Escape
+wait_for_exit
+grep -qx 'Params=text:otp-md4 400000000 x' "$profile" ||
+    fail "profile: parameters after the stop are $(grep '^Params=' "$profile")"
+echo "desktop_run: a long computation repaints, answers a paste and stops on Escape: ok"
 
 # ------------------------------------------------ placement on the screen
 

@@ -111,13 +111,36 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
         if (shown == windows_.end()) {
             unshown.append(key);
             sink().textEdited(control, unshown);
-        } else if (shown->second.text.append(key)) {
+        } else if (shown->second.text.size() + key.size() <= shown->second.textLimit &&
+                   shown->second.text.append(key)) {
             sink().textEdited(control, shown->second.text.view());
         } else {
-            break; // full
+            sink().textRefused(control); // full
+            break;
         }
     }
     base::secure_wipe(unshown);
+}
+
+void HeadlessBackend::paste(HWND control, std::string_view text) {
+    const auto shown = windows_.find(control);
+    if (shown == windows_.end() || shown->second.kind != ControlKind::entryField) {
+        return;
+    }
+    base::FieldText &field = shown->second.text;
+    const bool secret = field.isSecret();
+    const std::string_view pasted = secret ? text.substr(0, text.find_first_of("\r\n")) : text;
+    const std::size_t limit = std::min<std::size_t>(shown->second.textLimit, field.capacity());
+    const std::size_t room = limit > field.size() ? limit - field.size() : 0;
+    const std::size_t fitting = base::utf8_fit(pasted, room);
+    const bool whole = fitting == pasted.size();
+    if (fitting > 0 && (whole || !secret)) {
+        field.append(pasted.substr(0, fitting));
+        sink().textEdited(control, field.view());
+    }
+    if (!whole) {
+        sink().textRefused(control);
+    }
 }
 
 void HeadlessBackend::clear(HWND control) {

@@ -71,8 +71,15 @@ class HeadlessBackend final : public Backend {
 
     // ---- input, as the user gives it
     void click(HWND control);
-    // Types text at the end of the field, one UTF-8 character at a time.
+    // Types text at the end of the field, one UTF-8 character at a time,
+    // up to the field's limit; a key past it is refused (textRefused) and
+    // ends the typing.
     void type(HWND control, std::string_view text);
+    // Pastes text at the end of the field, as the desktop's fields take a
+    // paste: a secret field takes it up to its first line end, whole or
+    // not at all, another field as much of it as fits; what does not fit
+    // is refused.
+    void paste(HWND control, std::string_view text);
     // Selects the whole text and deletes it.
     void clear(HWND control);
     // Clicks into a control: it gets the focus and its frame becomes active.

@@ -29,7 +29,7 @@ namespace platform {
 // One input as Qt reported it, kept until waitForInput hands it on. The
 // edit of a secret field carries no text: the field's own is handed on.
 struct Input {
-    enum class Kind { click, text, secretText, key, close, move, focus, clipboardLost };
+    enum class Kind { click, text, secretText, refused, key, close, move, focus, clipboardLost };
     Kind kind;
     HWND window;
     std::string text{};

@@ -161,6 +161,7 @@ QWidget *make_static(QWidget *frame, const ControlInfo &info, QRect rect) {
         auto *label = new QLabel(frame);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(label_alignment(info.facts));
+        label->setWordWrap(info.facts.wordBreak);
         label->setText(from_bytes(info.text));
         label->setGeometry(label_geometry(*label, rect, info.facts.horizontal));
         return label;

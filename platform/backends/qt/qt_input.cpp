@@ -96,9 +96,16 @@ void QtBackend::Impl::hear(HWND window, QWidget *widget) {
                          [this, window](const QString &text) {
                              queue(Input{Input::Kind::text, window, bytes_of(text)});
                          });
+        // Typing or a paste past the field's limit.
+        QObject::connect(field, &QLineEdit::inputRejected, events.get(), [this, window] {
+            queue(Input{Input::Kind::refused, window});
+        });
     } else if (auto *secret = qobject_cast<qt::SecretField *>(widget)) {
         QObject::connect(secret, &qt::SecretField::edited, events.get(), [this, window] {
             queue(Input{Input::Kind::secretText, window});
+        });
+        QObject::connect(secret, &qt::SecretField::refused, events.get(), [this, window] {
+            queue(Input{Input::Kind::refused, window});
         });
     }
 }
@@ -193,6 +200,9 @@ void QtBackend::Impl::deliver(InputSink &sink) {
             if (const auto *field = qobject_cast<qt::SecretField *>(widget(input.window))) {
                 sink.textEdited(input.window, field->text());
             }
+            break;
+        case Input::Kind::refused:
+            sink.textRefused(input.window);
             break;
         case Input::Kind::key:
             sink.keyPressed(input.window, input.key);

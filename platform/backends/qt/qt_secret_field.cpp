@@ -334,8 +334,12 @@ void SecretField::insert(QStringView typed, bool whole) {
         }
         return total <= room || whole;
     });
+    const bool overflow = fitting != total;
     // An edit that would add nothing changes nothing.
-    if (fitting == 0 || (whole && fitting != total)) {
+    if (fitting == 0 || (whole && overflow)) {
+        if (overflow) {
+            emit refused();
+        }
         return;
     }
     text_.erase(from, to - from);
@@ -350,6 +354,9 @@ void SecretField::insert(QStringView typed, bool whole) {
     });
     caret_ = anchor_ = at;
     changed();
+    if (overflow) {
+        emit refused();
+    }
 }
 
 void SecretField::erase(std::size_t from, std::size_t to) {
@@ -366,7 +373,8 @@ void SecretField::paste(QClipboard::Mode mode) {
         return;
     }
     QString pasted = QGuiApplication::clipboard()->text(mode);
-    insert(pasted, false);
+    // A secret cut short would give a wrong passphrase without a word.
+    insert(pasted, true);
     // The copy that is the field's alone goes wiped; the clipboard's own
     // belongs to the clipboard.
     if (pasted.isDetached()) {

@@ -9,8 +9,9 @@
 // no input-method query. Tab, Enter and Escape go on to the dialog.
 //
 // The text limit counts bytes of UTF-8 and never splits a character: a
-// typed character that does not fit is refused, a paste keeps the
-// characters that fit and stops at its first line end.
+// typed character that does not fit is refused, and so is a paste (which
+// stops at its first line end) that does not fit whole; the field tells
+// of each (refused()).
 #pragma once
 
 #include "base/secret_buffer.h"
@@ -55,6 +56,8 @@ class SecretField final : public QWidget {
   signals:
     // The user changed the text (setText does not tell).
     void edited();
+    // The user typed or pasted what the limit did not let in.
+    void refused();
 
   protected:
     bool event(QEvent *event) override;

@@ -243,12 +243,20 @@ TEST_F(QtBackendTest, TypingStopsAtTheTextLimit) {
                                      "", Rect{5, 150, 200, 14}, 3, nullptr});
     show();
     QTest::keyClicks(widget(field), "abcde");
-    EXPECT_EQ(reported(), (Strings{text(field, "a"), text(field, "ab"), text(field, "abc")}));
+    EXPECT_EQ(reported(), (Strings{text(field, "a"), text(field, "ab"), text(field, "abc"),
+                                   refused(field), refused(field)}))
+        << "each key past the limit is told";
 
     // A limit the core raises later lets typing go on to the new limit.
     backend.setTextLimit(field, 4);
     QTest::keyClicks(widget(field), "de");
-    EXPECT_EQ(reported(), (Strings{text(field, "abcd")}));
+    EXPECT_EQ(reported(), (Strings{text(field, "abcd"), refused(field)}));
+
+    // A paste keeps what fits, and tells of the rest.
+    backend.setWindowText(field, "a");
+    QGuiApplication::clipboard()->setText("bcdef");
+    QTest::keyClick(widget(field), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(reported(), (Strings{refused(field), text(field, "abcd")}));
 }
 
 TEST_F(QtBackendTest, ButtonsReportClicksAndEnterClicksNone) {

@@ -72,6 +72,18 @@ class QtDialogTest : public ::testing::Test {
         watchdog.stop();
         return message;
     }
+    // The next message that is not an entry field's EN_CHANGE; the number
+    // of those before it goes to changes.
+    QMSG nextButChanges(int &changes) {
+        changes = 0;
+        for (;;) {
+            const QMSG message = next();
+            if (message.msg != WM_CONTROL || SHORT2FROMMP(message.mp1) != EN_CHANGE) {
+                return message;
+            }
+            ++changes;
+        }
+    }
 
     std::string queryText(ULONG id) {
         char buffer[128];
@@ -152,7 +164,7 @@ TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {
     EXPECT_EQ(item(EF_SECRET)->geometry().height(), item(EF_PARAMS)->geometry().height())
         << "the secret field is as high as the other fields";
     for (const QPushButton *button : frame->findChildren<QPushButton *>()) {
-        EXPECT_EQ(button->isDefault(), button == item(PB_COMPUTE)) << "the default button";
+        EXPECT_FALSE(button->isDefault()) << "the main dialog has no default button";
     }
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     EXPECT_EQ(QApplication::focusWidget(), item(EF_PARAMS)) << "the first tab stop";
@@ -190,7 +202,11 @@ TEST_F(QtDialogTest, InputBecomesTheDialogsMessages) {
     QTest::keyClicks(item(EF_PARAMS), "99 test");
     QTest::keyClicks(item(EF_SECRET), "This is a test.");
     QTest::mouseClick(item(PB_COMPUTE), Qt::LeftButton);
-    message = next();
+    int changes = 0;
+    message = nextButChanges(changes);
+    // Seven keys in the parameters; the secret's edits of one wait hand on
+    // its text as it is by then, which changed it once.
+    EXPECT_EQ(changes, 7 + 1);
     EXPECT_EQ(message.msg, WM_COMMAND);
     EXPECT_EQ(SHORT1FROMMP(message.mp1), PB_COMPUTE);
     EXPECT_EQ(queryText(EF_PARAMS), "99 test");
@@ -199,11 +215,13 @@ TEST_F(QtDialogTest, InputBecomesTheDialogsMessages) {
     WinSetDlgItemText(main, EF_PASSPHRASE, "BAIL TUFT BITS GANG CHEF THY");
     EXPECT_EQ(itemAs<QLineEdit>(EF_PASSPHRASE)->text(), QString("BAIL TUFT BITS GANG CHEF THY"));
 
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(main, EF_SECRET));
     QTest::keyClick(item(EF_SECRET), Qt::Key_Return);
     QTest::keyClick(item(EF_PARAMS), Qt::Key_Escape);
     message = next();
-    EXPECT_EQ(message.msg, WM_COMMAND);
-    EXPECT_EQ(SHORT1FROMMP(message.mp1), PB_COMPUTE) << "Enter presses the default button";
+    EXPECT_EQ(message.msg, WM_CONTROL);
+    EXPECT_EQ(SHORT1FROMMP(message.mp1), EF_SECRET);
+    EXPECT_EQ(SHORT2FROMMP(message.mp1), EN_ENTER) << "Enter in a field tells its dialog";
     message = next();
     EXPECT_EQ(message.msg, WM_COMMAND);
     EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
@@ -221,8 +239,8 @@ TEST_F(QtDialogTest, TabMovesThroughTheTemplateTabStops) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // ends the wait below
     const QMSG message = next();
     EXPECT_EQ(SHORT1FROMMP(message.mp1), DID_CANCEL);
-    EXPECT_EQ(QApplication::focusWidget(), item(PB_DECREMENT)) << "the second tab stop";
-    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(main, PB_DECREMENT));
+    EXPECT_EQ(QApplication::focusWidget(), item(EF_SECRET)) << "the second tab stop";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(main, EF_SECRET));
 }
 
 // The arrow keys on the real template: the next radio button of the

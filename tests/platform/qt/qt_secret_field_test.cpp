@@ -147,8 +147,10 @@ TEST_F(SecretFieldTest, KeysEditTheTextAndMoveTheCaret) {
          {key(Qt::Key_A, ctrl), key(Qt::Key_Insert, shift)}, E_ACUTE, 2, {}},
         {"a paste stops at its first line end", "", 127, "first\r\nsecond",
          {key(Qt::Key_V, ctrl)}, "first", 5, {}},
-        {"a paste keeps the whole characters that fit", "", 5, "a" E_ACUTE E_ACUTE E_ACUTE,
-         {key(Qt::Key_V, ctrl)}, "a" E_ACUTE E_ACUTE, 5, {}},
+        {"a paste that does not fit whole is refused whole", "ab", 5, "a" E_ACUTE E_ACUTE,
+         {key(Qt::Key_V, ctrl)}, "ab", 2, {}},
+        {"a paste that fits exactly", "ab", 5, "c" E_ACUTE, {key(Qt::Key_V, ctrl)},
+         "abc" E_ACUTE, 5, {}},
         {"a paste that brings nothing keeps the selection", "abc", 127, nullptr,
          {key(Qt::Key_A, ctrl), key(Qt::Key_V, ctrl)}, "abc", 3, 0},
     };
@@ -193,6 +195,21 @@ TEST_F(SecretFieldTest, EditsReachTheCoreAsTheFieldsText) {
     backend.setTextLimit(handle, 2);
     type_text(field, "c");
     EXPECT_EQ(field->text(), "ac");
+}
+
+// What the limit keeps out is told: a typed character, a paste whole.
+TEST_F(SecretFieldTest, WhatTheLimitRefusesIsReported) {
+    SecretField *field = makeField("", 3);
+    ASSERT_NE(field, nullptr);
+    reported(); // the focus
+    type_text(field, "abcd");
+    EXPECT_EQ(reported(), (Strings{text(handle, "abc"), text(handle, "abc"), text(handle, "abc"),
+                                   refused(handle)}));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText("xy");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(reported(), (Strings{text(handle, "ab"), refused(handle)}));
 }
 
 TEST_F(SecretFieldTest, NothingOfTheTextLeavesIt) {

@@ -84,6 +84,7 @@ class RecordingSink final : public platform::InputSink {
     void textEdited(HWND control, std::string_view text) override {
         add("text " + std::to_string(control) + " \"" + std::string(text) + "\"");
     }
+    void textRefused(HWND control) override { add("refused " + std::to_string(control)); }
     void keyPressed(HWND frame, platform::Key key) override {
         add("key " + std::to_string(frame) + " " + key_name(key));
     }
@@ -106,6 +107,9 @@ inline std::string click(HWND control) {
 }
 inline std::string text(HWND control, const std::string &text) {
     return "text " + std::to_string(control) + " \"" + text + "\"";
+}
+inline std::string refused(HWND control) {
+    return "refused " + std::to_string(control);
 }
 inline std::string key(HWND frame, platform::Key key) {
     return "key " + std::to_string(frame) + " " + key_name(key);

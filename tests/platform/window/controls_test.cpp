@@ -1,6 +1,6 @@
 // What the controls do: push buttons, auto radio groups and check boxes,
-// the button messages, entry field texts and limits, the text queries,
-// the tab order and the arrow keys within a group.
+// the button messages, entry field texts, limits and notifications, the
+// text queries, the tab order and the arrow keys within a group.
 #include "tests/platform/window/window_fixture.h"
 
 #include "platform/window/window_state.h"
@@ -233,6 +233,120 @@ TEST_F(ControlsTest, TypingStopsAtTheLimit) {
     EXPECT_EQ(text(field), "again");
 }
 
+// An entry field tells its owner what the user did to its text: each
+// change (EN_CHANGE), and input that met the limit (EN_OVERFLOW). The
+// program's own texts tell nothing.
+TEST_F(ControlsTest, AnEntryFieldNotifiesTheUsersChangesAndOverflows) {
+    const std::string change_name = "WM_CONTROL 101 code 4";
+    const std::string overflow_name = "WM_CONTROL 101 code 32";
+    const std::string change_secret = "WM_CONTROL 102 code 4";
+    const std::string overflow_secret = "WM_CONTROL 102 code 32";
+    using Desktop = platform::HeadlessBackend;
+    struct Case {
+        const char *name;
+        LONG field;
+        std::string before; // the program sets it first
+        std::function<void(Desktop &, HWND)> act;
+        std::string after;
+        Strings notified;
+    } const cases[] = {
+        {"typing: one change per key",
+         EF_NAME,
+         "",
+         [](Desktop &d, HWND f) { d.type(f, "ab"); },
+         "ab",
+         {change_name, change_name}},
+        {"a key past the limit: the overflow alone",
+         EF_NAME,
+         std::string(127, 'x'),
+         [](Desktop &d, HWND f) { d.type(f, "y"); },
+         std::string(127, 'x'),
+         {overflow_name}},
+        {"typing up to the limit and past it",
+         EF_NAME,
+         std::string(126, 'x'),
+         [](Desktop &d, HWND f) { d.type(f, "yz"); },
+         std::string(126, 'x') + "y",
+         {change_name, overflow_name}},
+        {"a paste that fits",
+         EF_NAME,
+         "1 ",
+         [](Desktop &d, HWND f) { d.paste(f, "seed"); },
+         "1 seed",
+         {change_name}},
+        {"a paste cut to the limit",
+         EF_NAME,
+         std::string(125, 'x'),
+         [](Desktop &d, HWND f) { d.paste(f, "abc"); },
+         std::string(125, 'x') + "ab",
+         {change_name, overflow_name}},
+        {"a secret's paste that does not fit: refused whole",
+         EF_SECRET,
+         std::string(120, 's'),
+         [](Desktop &d, HWND f) { d.paste(f, std::string(8, 'p')); },
+         std::string(120, 's'),
+         {overflow_secret}},
+        {"a secret's paste that fits, up to its line end",
+         EF_SECRET,
+         "",
+         [](Desktop &d, HWND f) { d.paste(f, "pass phrase\nmore"); },
+         "pass phrase",
+         {change_secret}},
+        {"clearing", EF_NAME, "abc", [](Desktop &d, HWND f) { d.clear(f); }, "", {change_name}},
+        {"clearing an empty field changes nothing",
+         EF_NAME,
+         "",
+         [](Desktop &d, HWND f) { d.clear(f); },
+         "",
+         {}},
+        // A desktop whose own limit lets more in than the core's: the core
+        // cuts, shows the cut text and tells of both.
+        {"a text reported longer than the limit",
+         EF_NAME,
+         "",
+         [](Desktop &, HWND f) { platform::core_input().textEdited(f, std::string(130, 'q')); },
+         std::string(127, 'q'),
+         {change_name, overflow_name}},
+        {"a disabled field: nothing",
+         EF_NAME,
+         "",
+         [](Desktop &d, HWND f) {
+             WinEnableWindow(f, FALSE);
+             d.type(f, "a");
+             d.paste(f, std::string(200, 'a'));
+         },
+         "",
+         {}},
+        {"a read-only field: nothing",
+         EF_READONLY,
+         "fixed",
+         [](Desktop &d, HWND f) { d.type(f, "a"); },
+         "fixed",
+         {}},
+        {"the program's own text: nothing",
+         EF_NAME,
+         "",
+         [](Desktop &, HWND f) { WinSetWindowText(f, std::string(200, 'a').c_str()); },
+         std::string(127, 'a'),
+         {}},
+    };
+    for (const Case &c : cases) {
+        const HWND field = item(dialog, c.field);
+        WinEnableWindow(field, TRUE);
+        WinSetWindowText(field, c.before.c_str());
+        pump();
+        messages().clear();
+        c.act(desktop, field);
+        pump();
+        EXPECT_EQ(messages(), c.notified) << c.name;
+        char held[256] = "";
+        WinQueryWindowText(field, sizeof held, held);
+        EXPECT_EQ(held, c.after) << c.name;
+        EXPECT_EQ(desktop.text(field).size(), c.after.size())
+            << c.name << ": as the desktop shows it";
+    }
+}
+
 TEST_F(ControlsTest, AProgramSetTextIsCutToTheLimit) {
     struct Case {
         const char *name;
@@ -279,7 +393,8 @@ TEST_F(ControlsTest, AnUnreadableFieldShowsPlaceholdersOnly) {
     EXPECT_EQ(WinQueryDlgItemText(dialog, EF_SECRET, sizeof buffer, buffer), 11u);
     EXPECT_STREQ(buffer, "pass phrase");
     pump();
-    EXPECT_TRUE(messages().empty()) << "typing posts nothing";
+    EXPECT_EQ(messages(), Strings(11, "WM_CONTROL 102 code 4"))
+        << "the owner hears that the text changed, and nothing of it";
 }
 
 TEST_F(ControlsTest, AnUnreadableFieldKeepsItsTextInItsSecretBufferAlone) {
@@ -315,7 +430,9 @@ TEST_F(ControlsTest, FieldsThatTakeNoTypingKeepTheirText) {
 
 TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     // PB_HIDDEN is not shown and PB_OFF is disabled: both are skipped.
-    const LONG order[] = {EF_SECRET, PB_GO, RB_A, RB_B, RB_C, RB_X, RB_Y, CK_OPT, EF_NAME};
+    // Each radio group is one stop, at its first button while none is
+    // checked.
+    const LONG order[] = {EF_SECRET, PB_GO, RB_A, RB_X, CK_OPT, EF_NAME};
     ASSERT_EQ(desktop.focused(), item(dialog, EF_NAME));
     ASSERT_EQ(desktop.focusReason(), FocusReason::other) << "the dialog gave the first focus";
     for (const LONG id : order) {
@@ -340,6 +457,62 @@ TEST_F(ControlsTest, TabMovesThroughTheTabStopsInTemplateOrder) {
     EXPECT_EQ(desktop.focusReason(), FocusReason::other) << "the program's focus";
     pump();
     EXPECT_TRUE(messages().empty()) << "moving the focus posts nothing";
+}
+
+// A radio group is one tab stop: Tab enters it at its checked button
+// (its first that takes the focus while that one cannot), the arrows move
+// within it, and the next Tab leaves it, whichever button has the focus.
+TEST_F(ControlsTest, ARadioGroupIsOneTabStop) {
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        LONG from;
+        Key key;
+        LONG to;
+    } const cases[] = {
+        {"Tab enters group one at its checked button", [&] { setCheck(RB_B, 1); }, PB_GO, Key::tab,
+         RB_B},
+        {"Shift+Tab enters group two at its checked button", [&] { setCheck(RB_Y, 1); }, CK_OPT,
+         Key::backTab, RB_Y},
+        {"Tab leaves from the checked button", [&] { setCheck(RB_B, 1); }, RB_B, Key::tab, RB_X},
+        {"Tab leaves from a button the focus went to unchecked", [&] { setCheck(RB_B, 1); }, RB_C,
+         Key::tab, RB_X},
+        {"Shift+Tab leaves backward", [&] { setCheck(RB_C, 1); }, RB_A, Key::backTab, PB_GO},
+        {"a checked button that is disabled: the first that takes the focus",
+         [&] {
+             setCheck(RB_A, 1);
+             WinEnableWindow(item(dialog, RB_A), FALSE);
+         },
+         PB_GO, Key::tab, RB_B},
+        {"a group of which no button takes the focus is no stop",
+         [&] {
+             for (const LONG id : {RB_X, RB_Y}) {
+                 WinEnableWindow(item(dialog, id), FALSE);
+             }
+         },
+         RB_C, Key::tab, CK_OPT},
+    };
+    for (const Case &c : cases) {
+        for (const LONG id : {RB_A, RB_B, RB_C, RB_X, RB_Y}) {
+            setCheck(id, 0);
+            WinEnableWindow(item(dialog, id), TRUE);
+        }
+        c.before();
+        desktop.focus(item(dialog, c.from));
+        desktop.press(c.key);
+        EXPECT_EQ(desktop.focused(), item(dialog, c.to)) << c.name;
+        pump();
+        EXPECT_EQ(messages(), Strings{}) << c.name << ": Tab checks nothing";
+    }
+    // Into group one at B, Down to C (which it checks), Tab out to group
+    // two, Shift+Tab back in at C.
+    setCheck(RB_B, 1);
+    desktop.focus(item(dialog, PB_GO));
+    for (const Key key : {Key::tab, Key::down, Key::tab, Key::backTab}) {
+        desktop.press(key);
+    }
+    EXPECT_EQ(desktop.focused(), item(dialog, RB_C));
+    EXPECT_EQ(checks({RB_B, RB_C}), (Strings{"0/0", "1/1"}));
 }
 
 // The groups of the form: [EF_NAME EF_SECRET PB_GO], [GB_ONE RB_A RB_B

@@ -388,8 +388,21 @@ TEST_F(DialogTest, KeysAndTheSystemMenu) {
         {"Close from the system menu: WM_CLOSE, then DID_CANCEL from the default procedure",
          [](platform::HeadlessBackend &d, HWND f) { d.closeFromSystemMenu(f); },
          {"WM_CLOSE", "WM_COMMAND 2 source 0"}},
-        {"Enter, without a default button: nothing",
+        {"Enter in an entry field, without a default button: the field tells its owner",
          [](platform::HeadlessBackend &d, HWND) { d.pressEnter(); },
+         {"WM_CONTROL 101 code 256"}},
+        {"Enter on a radio button, without a default button: nothing",
+         [](platform::HeadlessBackend &d, HWND f) {
+             d.focus(d.controlOf(f, RB_B));
+             d.pressEnter();
+         },
+         {}},
+        {"Enter in a field that takes no input: nothing",
+         [](platform::HeadlessBackend &d, HWND f) {
+             d.focus(d.controlOf(f, EF_NAME));
+             WinEnableWindow(d.controlOf(f, EF_NAME), FALSE);
+             d.pressEnter();
+         },
          {}},
         {"Enter on a push button with the focus: presses it",
          [](platform::HeadlessBackend &d, HWND f) {
@@ -449,15 +462,22 @@ TEST_F(DialogTest, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
              d.pressEnter();
          },
          {"WM_COMMAND 1 source 1"}},
-        {"the default button disabled: nothing",
+        {"the default button disabled: the entry field tells its owner",
          [](Desktop &d, HWND f) {
              WinEnableWindow(d.controlOf(f, DID_OK), FALSE);
              d.pressEnter();
          },
-         {}},
-        {"the default button hidden: nothing",
+         {"WM_CONTROL 101 code 256"}},
+        {"the default button hidden: the same",
          [](Desktop &d, HWND f) {
              WinShowWindow(d.controlOf(f, DID_OK), FALSE);
+             d.pressEnter();
+         },
+         {"WM_CONTROL 101 code 256"}},
+        {"the default button disabled, a check box focused: nothing",
+         [](Desktop &d, HWND f) {
+             WinEnableWindow(d.controlOf(f, DID_OK), FALSE);
+             d.focus(d.controlOf(f, CK_OPT));
              d.pressEnter();
          },
          {}},

@@ -85,8 +85,11 @@ TEST_F(QueueTest, AScriptedRunFromStartToQuit) {
     run();
     EXPECT_FALSE(desktop.ranOut());
     EXPECT_EQ(desktop.stepsLeft(), 0u);
-    EXPECT_EQ(messages(), (Strings{"WM_INITDLG", "WM_CONTROL 107 code 1", "WM_COMMAND 103 source 1",
-                                   "WM_COMMAND 2 source 3", "WM_CLOSE"}));
+    Strings expected{"WM_INITDLG"};
+    expected.insert(expected.end(), 8, "WM_CONTROL 101 code 4"); // each key typed
+    expected.insert(expected.end(), {"WM_CONTROL 107 code 1", "WM_COMMAND 103 source 1",
+                                     "WM_COMMAND 2 source 3", "WM_CLOSE"});
+    EXPECT_EQ(messages(), expected);
 }
 
 TEST_F(QueueTest, AScriptThatRunsOutEndsTheLoopWithAFailure) {

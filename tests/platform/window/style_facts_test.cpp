@@ -27,6 +27,7 @@ std::string describe(const platform::ControlFacts &facts) {
     text += facts.readOnly ? ", read-only" : "";
     text += facts.secret ? ", secret" : "";
     text += facts.margin ? ", margin" : "";
+    text += facts.wordBreak ? ", word break" : "";
     if (facts.horizontal != HorizontalAlignment::left || facts.vertical != VerticalAlignment::top) {
         text += std::string(", ") + across[static_cast<int>(facts.horizontal)] + " " +
                 down[static_cast<int>(facts.vertical)];
@@ -70,7 +71,11 @@ TEST(StyleFacts, EachClassReadsItsOwnBits) {
         {"centre before right, vertical centre before bottom", WC_STATIC,
          SS_TEXT | DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM,
          "static text, hidden, centre centre"},
-        {"group box: no alignment", WC_STATIC, SS_GROUPBOX | DT_CENTER, "group box, hidden"},
+        {"static text breaking its lines", WC_STATIC, SS_TEXT | DT_WORDBREAK,
+         "static text, hidden, word break"},
+        {"group box: no alignment", WC_STATIC, SS_GROUPBOX | DT_CENTER | DT_WORDBREAK,
+         "group box, hidden"},
+        {"an entry field's DT_WORDBREAK bit", WC_ENTRYFIELD, DT_WORDBREAK, "entry field, hidden"},
         {"icon", WC_STATIC, SS_ICON | WS_VISIBLE, "icon, visible"},
         {"a static kind the core does not know", WC_STATIC, 0x7F, "other, hidden"},
         {"a class the core does not know", 0xFFFF0042u, WS_VISIBLE | ES_UNREADABLE,
