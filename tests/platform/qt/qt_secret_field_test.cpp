@@ -147,8 +147,8 @@ TEST_F(SecretFieldTest, KeysEditTheTextAndMoveTheCaret) {
          {key(Qt::Key_A, ctrl), key(Qt::Key_Insert, shift)}, E_ACUTE, 2, {}},
         {"a paste stops at its first line end", "", 127, "first\r\nsecond",
          {key(Qt::Key_V, ctrl)}, "first", 5, {}},
-        {"a paste keeps the whole characters that fit", "", 5, "a" E_ACUTE E_ACUTE E_ACUTE,
-         {key(Qt::Key_V, ctrl)}, "a" E_ACUTE E_ACUTE, 5, {}},
+        {"a paste that does not fit is refused whole", "x", 6, "a" E_ACUTE E_ACUTE E_ACUTE,
+         {key(Qt::Key_V, ctrl)}, "x", 1, {}},
         {"a paste that brings nothing keeps the selection", "abc", 127, nullptr,
          {key(Qt::Key_A, ctrl), key(Qt::Key_V, ctrl)}, "abc", 3, 0},
     };

@@ -1,0 +1,32 @@
+// Reading an X selection's text straight into locked memory, over a
+// connection to the X server of the reader's own (xcb): Qt's connection
+// and its buffers never see the text.
+//
+// The reader makes an unmapped InputOnly window and asks the owner to
+// convert the selection to UTF8_STRING, else STRING, else TEXT, into a
+// property of that window; it waits for the owner's SelectionNotify until
+// the time is up. It then learns the property's type and size, and reads
+// the text itself from the connection's socket, a part at a time into
+// wiped stack memory and on into the caller's SecretBuffer: had libxcb
+// read the reply, the text would stay in its input buffer and in the
+// reply it allocates, neither of them ever wiped. The property is deleted,
+// the window destroyed and the connection closed however the read ends.
+#pragma once
+
+#include "platform/backends/qt/qt_paste.h"
+
+#include <chrono>
+
+namespace platform::qt {
+
+// Reads the text of the request's selection on display (null: $DISPLAY)
+// into out, within wait. failed when the display cannot be reached, when
+// the owner does not answer in time, or on any fault of the connection;
+// tooLong for an incremental transfer (INCR), which owners use for texts
+// far longer than any field; none when there is no owner or it has no
+// text in a form read here. out.bytes holds at most request.most bytes;
+// out.more says whether the text goes on.
+PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
+                               std::chrono::milliseconds wait, PastedBytes &out);
+
+} // namespace platform::qt
