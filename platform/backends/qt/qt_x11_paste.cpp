@@ -137,10 +137,11 @@ std::uint32_t field32(const unsigned char *header, std::size_t at) {
 }
 
 // Receives exactly size bytes from the socket into `into` by the deadline.
+// The socket is read without blocking, as libxcb keeps it.
 bool receive(int socket, unsigned char *into, std::size_t size, Clock::time_point deadline) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = recv(socket, into + done, size - done, 0);
+        const ssize_t got = recv(socket, into + done, size - done, MSG_DONTWAIT);
         if (got > 0) {
             done += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -156,13 +157,62 @@ bool receive(int socket, unsigned char *into, std::size_t size, Clock::time_poin
     return true;
 }
 
-// Receives the GetProperty reply to the request `sequence` from the
-// socket, passing over the events and other packets that come before it,
-// and appends the first `most` bytes of its value to bytes. False when the
-// request failed, the reply has another type or format than asked, or the
-// connection breaks or is silent past the deadline.
-bool receive_value(int socket, unsigned int sequence, xcb_atom_t type, std::size_t most,
-                   Clock::time_point deadline, base::SecretBuffer &bytes) {
+// Takes the text that the owner put in the property: its type and size
+// first (a reply with no text in it), then at most `most` bytes of it,
+// read from the socket. none when the property holds no text in a form
+// read here.
+PasteStatus take_text(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                      const Atoms &atoms, std::size_t most, Clock::time_point deadline,
+                      PastedBytes &out) {
+    xcb_get_property_reply_t *size = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr);
+    if (size == nullptr) {
+        return PasteStatus::failed;
+    }
+    const xcb_atom_t type = size->type;
+    const std::uint8_t format = size->format;
+    const std::uint32_t total = size->bytes_after;
+    std::free(size);
+    if (type == atoms.incr) {
+        return PasteStatus::tooLong;
+    }
+    if (type == atoms.utf8String) {
+        out.encoding = PasteEncoding::utf8;
+    } else if (type == XCB_ATOM_STRING) {
+        out.encoding = PasteEncoding::latin1;
+    } else if (type == atoms.compoundText) {
+        out.encoding = PasteEncoding::compoundText;
+    } else {
+        return PasteStatus::none;
+    }
+    if (format != 8) {
+        return PasteStatus::none;
+    }
+    const std::size_t wanted = std::min<std::size_t>(total, most);
+    out.more = total > wanted;
+    if (wanted == 0) {
+        return PasteStatus::text;
+    }
+    // Nothing else is read from the connection after this request: libxcb
+    // never learns of its reply, and the connection is closed at the end.
+    const xcb_get_property_cookie_t value = xcb_get_property(
+        connection, 0, window, property, type, 0, static_cast<std::uint32_t>((wanted + 3) / 4));
+    if (xcb_flush(connection) <= 0 ||
+        !receive_property_value(xcb_get_file_descriptor(connection), value.sequence, type, wanted,
+                                deadline, out.bytes)) {
+        out.bytes.clear();
+        return PasteStatus::failed;
+    }
+    return PasteStatus::text;
+}
+
+} // namespace
+
+bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type,
+                            std::size_t most, std::chrono::steady_clock::time_point deadline,
+                            base::SecretBuffer &bytes) {
     std::array<unsigned char, 256> part{};
     const auto wiped = [&part](bool result) {
         base::secure_wipe(part.data(), part.size());
@@ -210,58 +260,6 @@ bool receive_value(int socket, unsigned int sequence, xcb_atom_t type, std::size
     }
 }
 
-// Takes the text that the owner put in the property: its type and size
-// first (a reply with no text in it), then at most `most` bytes of it,
-// read from the socket. none when the property holds no text in a form
-// read here.
-PasteStatus take_text(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                      const Atoms &atoms, std::size_t most, Clock::time_point deadline,
-                      PastedBytes &out) {
-    xcb_get_property_reply_t *size = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-        nullptr);
-    if (size == nullptr) {
-        return PasteStatus::failed;
-    }
-    const xcb_atom_t type = size->type;
-    const std::uint8_t format = size->format;
-    const std::uint32_t total = size->bytes_after;
-    std::free(size);
-    if (type == atoms.incr) {
-        return PasteStatus::tooLong;
-    }
-    if (type == atoms.utf8String) {
-        out.encoding = PasteEncoding::utf8;
-    } else if (type == XCB_ATOM_STRING) {
-        out.encoding = PasteEncoding::latin1;
-    } else if (type == atoms.compoundText) {
-        out.encoding = PasteEncoding::compoundText;
-    } else {
-        return PasteStatus::none;
-    }
-    if (format != 8) {
-        return PasteStatus::none;
-    }
-    const std::size_t wanted = std::min<std::size_t>(total, most);
-    out.more = total > wanted;
-    if (wanted == 0) {
-        return PasteStatus::text;
-    }
-    // Nothing else is read from the connection after this request: libxcb
-    // never learns of its reply, and the connection is closed at the end.
-    const xcb_get_property_cookie_t value = xcb_get_property(
-        connection, 0, window, property, type, 0, static_cast<std::uint32_t>((wanted + 3) / 4));
-    if (xcb_flush(connection) <= 0 ||
-        !receive_value(xcb_get_file_descriptor(connection), value.sequence, type, wanted, deadline,
-                       out.bytes)) {
-        out.bytes.clear();
-        return PasteStatus::failed;
-    }
-    return PasteStatus::text;
-}
-
-} // namespace
 
 PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
                                std::chrono::milliseconds wait, PastedBytes &out) {

@@ -16,6 +16,8 @@
 #include "platform/backends/qt/qt_paste.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 
 namespace platform::qt {
 
@@ -28,5 +30,16 @@ namespace platform::qt {
 // out.more says whether the text goes on.
 PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
                                std::chrono::milliseconds wait, PastedBytes &out);
+
+// The reading of the text itself: receives the GetProperty reply to the
+// request `sequence` (the low 16 bits are compared, as the protocol sends
+// them) from the connection's socket, passing over the events, errors and
+// replies of other requests that come before it, and appends the first
+// `most` bytes of its value to bytes. False when the request failed, the
+// value is not of the given type in 8-bit format, or the connection
+// breaks or stays silent past the deadline.
+bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type,
+                            std::size_t most, std::chrono::steady_clock::time_point deadline,
+                            base::SecretBuffer &bytes);
 
 } // namespace platform::qt
