@@ -214,8 +214,12 @@ bool receive_property_value(int socket, unsigned int sequence, std::uint32_t typ
                             std::size_t most, std::chrono::steady_clock::time_point deadline,
                             base::SecretBuffer &bytes) {
     std::array<unsigned char, 256> part{};
-    const auto wiped = [&part](bool result) {
+    const std::size_t start = bytes.size();
+    const auto wiped = [&](bool result) {
         base::secure_wipe(part.data(), part.size());
+        if (!result) {
+            bytes.erase(start, bytes.size() - start);
+        }
         return result;
     };
     for (;;) {

@@ -35,9 +35,9 @@ PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
 // request `sequence` (the low 16 bits are compared, as the protocol sends
 // them) from the connection's socket, passing over the events, errors and
 // replies of other requests that come before it, and appends the first
-// `most` bytes of its value to bytes. False when the request failed, the
-// value is not of the given type in 8-bit format, or the connection
-// breaks or stays silent past the deadline.
+// `most` bytes of its value to bytes. False, adding nothing, when the
+// request failed, the value is not of the given type in 8-bit format, or
+// the connection breaks or stays silent past the deadline.
 bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type,
                             std::size_t most, std::chrono::steady_clock::time_point deadline,
                             base::SecretBuffer &bytes);
