@@ -10,8 +10,9 @@
 //
 // The text limit counts bytes of UTF-8 and never splits a character: a
 // typed character that does not fit is refused; a paste takes the text up
-// to its first line end, all of it or, when that does not fit, none. A
-// paste reads the desktop's text straight into locked memory (qt_paste.h).
+// to its first line end, all of it or, when that does not fit, none.
+// Where a paste reads the desktop's text from, and how it keeps it out of
+// other memory, qt_paste.h says.
 #pragma once
 
 #include "base/secret_buffer.h"

@@ -58,8 +58,8 @@ const xcb_screen_t *screen_of(xcb_connection_t *connection, int number) {
 std::optional<Atoms> intern_atoms(xcb_connection_t *connection) {
     std::array<xcb_intern_atom_cookie_t, atomNames.size()> cookies{};
     for (std::size_t at = 0; at < atomNames.size(); ++at) {
-        cookies[at] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(atomNames[at].size()),
-                                      atomNames[at].data());
+        cookies[at] = xcb_intern_atom(
+            connection, 0, static_cast<std::uint16_t>(atomNames[at].size()), atomNames[at].data());
     }
     std::array<xcb_atom_t, atomNames.size()> atoms{};
     bool all = true;
@@ -85,7 +85,8 @@ bool wait_readable(int socket, Clock::time_point deadline) {
             return false;
         }
         pollfd watched{socket, POLLIN, 0};
-        const int ready = poll(&watched, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
+        const int ready =
+            poll(&watched, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
         if (ready > 0) {
             return (watched.revents & POLLIN) != 0;
         }
@@ -210,8 +211,8 @@ PasteStatus take_text(xcb_connection_t *connection, xcb_window_t window, xcb_ato
 
 } // namespace
 
-bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type,
-                            std::size_t most, std::chrono::steady_clock::time_point deadline,
+bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type, std::size_t most,
+                            std::chrono::steady_clock::time_point deadline,
                             base::SecretBuffer &bytes) {
     std::array<unsigned char, 256> part{};
     const std::size_t start = bytes.size();
@@ -264,7 +265,6 @@ bool receive_property_value(int socket, unsigned int sequence, std::uint32_t typ
     }
 }
 
-
 PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
                                std::chrono::milliseconds wait, PastedBytes &out) {
     const Clock::time_point deadline = Clock::now() + wait;
@@ -276,16 +276,16 @@ PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
     xcb_connection_t *c = connection.get();
     const xcb_screen_t *screen =
         xcb_connection_has_error(c) == 0 ? screen_of(c, screen_number) : nullptr;
-    const std::optional<Atoms> atoms =
-        screen != nullptr ? intern_atoms(c) : std::optional<Atoms>();
+    const std::optional<Atoms> atoms = screen != nullptr ? intern_atoms(c) : std::optional<Atoms>();
     if (!atoms) {
         return PasteStatus::failed;
     }
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t selection =
-        request.selection == PasteSelection::primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : atoms->clipboard;
+    const xcb_atom_t selection = request.selection == PasteSelection::primary
+                                     ? xcb_atom_t{XCB_ATOM_PRIMARY}
+                                     : atoms->clipboard;
     PasteStatus status = PasteStatus::none;
     for (const xcb_atom_t target : {atoms->utf8String, xcb_atom_t{XCB_ATOM_STRING}, atoms->text}) {
         xcb_convert_selection(c, window, selection, target, atoms->property, request.time);

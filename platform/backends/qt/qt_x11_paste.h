@@ -7,10 +7,11 @@
 // property of that window; it waits for the owner's SelectionNotify until
 // the time is up. It then learns the property's type and size, and reads
 // the text itself from the connection's socket, a part at a time into
-// wiped stack memory and on into the caller's SecretBuffer: had libxcb
-// read the reply, the text would stay in its input buffer and in the
-// reply it allocates, neither of them ever wiped. The property is deleted,
-// the window destroyed and the connection closed however the read ends.
+// stack memory that is wiped, and on into the caller's SecretBuffer: had
+// libxcb read that reply, the text would stay in the connection's input
+// buffer, which libxcb frees unwiped with the connection. The property is
+// deleted, the window destroyed and the connection closed however the
+// read ends; no reply or event that xcb hands back holds any of the text.
 #pragma once
 
 #include "platform/backends/qt/qt_paste.h"
@@ -38,8 +39,8 @@ PasteStatus read_x11_selection(const char *display, const PasteRequest &request,
 // `most` bytes of its value to bytes. False, adding nothing, when the
 // request failed, the value is not of the given type in 8-bit format, or
 // the connection breaks or stays silent past the deadline.
-bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type,
-                            std::size_t most, std::chrono::steady_clock::time_point deadline,
+bool receive_property_value(int socket, unsigned int sequence, std::uint32_t type, std::size_t most,
+                            std::chrono::steady_clock::time_point deadline,
                             base::SecretBuffer &bytes);
 
 } // namespace platform::qt

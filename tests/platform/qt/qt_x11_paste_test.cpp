@@ -244,22 +244,24 @@ class Owner {
         xcb_connection_t *c = connection_;
         window_ = xcb_generate_id(c);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_create_window(c, 0, window_, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(c, 0, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
         selection_ = atom(c, selection);
         for (Offer &offer : offers) {
             const xcb_atom_t target = atom(c, offer.target);
             offers_[target] = {atom(c, offer.type), std::move(offer)};
         }
         xcb_set_selection_owner(c, window_, selection_, XCB_CURRENT_TIME);
-        std::free(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
+        std::free(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
         thread_ = std::thread([this] { serve(); });
     }
     ~Owner() {
         stop_ = true;
         thread_.join();
         xcb_set_selection_owner(connection_, XCB_NONE, selection_, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         xcb_disconnect(connection_);
     }
     Owner(const Owner &) = delete;
@@ -419,8 +421,10 @@ TEST(X11Paste, ReadsTheOwnersTextInTheFormsOwnersGiveIt) {
             EXPECT_STREQ(encoding_name(out.encoding), encoding_name(c.encoding)) << c.name;
             EXPECT_EQ(out.more, c.more) << c.name;
         }
-        if (owner && c.owned == std::string_view(c.selection == clipboard ? "CLIPBOARD" : "PRIMARY")) {
-            EXPECT_EQ(owner->timeAsked(), request.time) << c.name << ": the time of the key or click";
+        if (owner &&
+            c.owned == std::string_view(c.selection == clipboard ? "CLIPBOARD" : "PRIMARY")) {
+            EXPECT_EQ(owner->timeAsked(), request.time)
+                << c.name << ": the time of the key or click";
         }
     }
 
