@@ -181,8 +181,10 @@ class VirtualDisplay {
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                   "64x64x24", static_cast<char *>(nullptr));
+            // -noreset: a server resets (dropping every connection) whenever
+            // its last client leaves, as it does between two cases.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "64x64x24", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -242,6 +244,10 @@ class Owner {
           bool answers)
         : connection_(xcb_connect(display.c_str(), nullptr)), answers_(answers) {
         xcb_connection_t *c = connection_;
+        if (xcb_connection_has_error(c) != 0) {
+            ADD_FAILURE() << "the owner cannot connect to " << display;
+            return;
+        }
         window_ = xcb_generate_id(c);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_create_window(c, 0, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -258,7 +264,9 @@ class Owner {
     }
     ~Owner() {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
         xcb_set_selection_owner(connection_, XCB_NONE, selection_, XCB_CURRENT_TIME);
         std::free(
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
