@@ -22,10 +22,9 @@ constexpr std::chrono::milliseconds ownerWait{2000};
 
 paste_testing::PasteSource standIn = nullptr;
 
-// The text that Qt's clipboard gives, as UTF-8 bytes. Qt reads it into
-// buffers of its own (on Wayland the data offer keeps what it read until
-// the clipboard changes); the array that it hands on is wiped when it is
-// the reader's alone, and left alone when it is shared with Qt's data.
+// The text that Qt's clipboard gives, as UTF-8 bytes. An array that Qt
+// shares with its own data is left alone: wiping it would empty every
+// later read of the same clipboard.
 PasteStatus read_qt_clipboard(QClipboard::Mode mode, std::size_t most, PastedBytes &out) {
     out.bytes.clear();
     out.encoding = PasteEncoding::utf8;

@@ -1,12 +1,14 @@
-// Where a paste into the secret field comes from. The bytes of a paste go
-// from the desktop straight into a base::SecretBuffer, and every other
-// buffer of the program's that held them is wiped before it is released.
+// Where a paste into the secret field comes from, and what it leaves.
 //
 // On X11 the field asks the selection's owner itself, over a connection of
-// its own (qt_x11_paste.h), so that the text passes through none of Qt's
-// buffers. Elsewhere (Wayland, and a selection that the program owns
-// itself, whose text Qt holds already) Qt's clipboard is the only way in:
-// its bytes are taken as UTF-8.
+// its own (qt_x11_paste.h): the text goes from the socket into a
+// base::SecretBuffer and through none of Qt's or libxcb's buffers.
+// Elsewhere (Wayland, and a selection that the program owns, whose text
+// Qt holds already) Qt's clipboard is the only way in: its bytes are taken
+// as UTF-8 and moved into a SecretBuffer at once, and the array that Qt
+// hands on is wiped when it is the reader's alone. What Qt keeps of its
+// own is out of reach: on Wayland the data offer keeps the bytes that it
+// read until the clipboard changes, and frees them unwiped.
 #pragma once
 
 #include "base/secret_buffer.h"
