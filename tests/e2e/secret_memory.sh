@@ -120,7 +120,7 @@ passphrase() {
 scan_status=0
 scan() {
     scan_status=0
-    python3 "$scanner" "$pid" "$marker" "$@" > "$scratch/scan.log" 2>&1 || scan_status=$?
+    python3 "$scanner" "$pid" "$marker" > "$scratch/scan.log" 2>&1 || scan_status=$?
 }
 
 expect_clean_memory() {
