@@ -84,4 +84,15 @@ std::size_t utf8_fit(std::string_view text, std::size_t limit) {
     return limit;
 }
 
+bool utf8_well_formed(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = character_length(text, at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 } // namespace base

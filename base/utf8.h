@@ -31,4 +31,8 @@ std::size_t utf8_count(std::string_view text);
 // are not well-formed UTF-8 (RFC 3629) is cut at limit exactly, as bytes.
 std::size_t utf8_fit(std::string_view text, std::size_t limit);
 
+// Whether text is well-formed UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF, no character cut short).
+bool utf8_well_formed(std::string_view text);
+
 } // namespace base

@@ -45,6 +45,31 @@ TEST(Utf8, FitCutsOnlyBetweenCharacters) {
     }
 }
 
+TEST(Utf8, WellFormedIsUtf8AsRfc3629HasIt) {
+    struct Case {
+        const char *name;
+        std::string text;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"1, 2, 3 and 4 bytes", mixed, true},
+        {"the last character of each length", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},
+        {"a continuation byte first", "\xA9z", false},
+        {"a character cut short at the end", "ab\xE2\x82", false},
+        {"a lead byte without its continuation", "\xC3z", false},
+        {"Latin-1", "caf\xE9", false},
+        {"overlong form", "\xC0\x80", false},
+        {"overlong 3-byte form", "\xE0\x9F\xBF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a byte that never occurs", "a\xFF", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(base::utf8_well_formed(c.text), c.wellFormed) << c.name;
+    }
+}
+
 TEST(Utf8, CaretStepsOverWholeCharactersBothWays) {
     struct Case {
         const char *name;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Looks for a secret in the memory of a running process.
 
-    scan_memory.py PID MARKER [--pasted]
+    scan_memory.py PID MARKER
 
 Reads every readable mapping of the process (/proc/PID/smaps and
 /proc/PID/mem) and looks for any run of four consecutive characters of
@@ -11,13 +11,6 @@ UTF-16 and in UTF-32 (little-endian); side by side, and spread at a fixed
 stride of 8 or 16 bytes, one character at the start of each record, as an
 undo history keeps them. Mappings larger than 1 TiB are a sanitizer's
 shadow of the memory, not memory of the program, and are passed over.
-
---pasted: MARKER came into the program over the X11 clipboard. Qt's
-clipboard read leaves those bytes, as UTF-8, in buffers of libxcb and Qt
-that are freed without a wipe (the GetProperty reply, the connection's
-input buffer), out of the program's reach. Such UTF-8 copies are listed
-and allowed, except in the program's own secret pages (those left out of
-core files), which must hold nothing; every other form is a fault.
 
 Exit status: 0 when nothing was found, 1 when something was (each find is
 listed), 2 when the memory cannot be read (the message says why).
@@ -96,13 +89,12 @@ def mappings(pid):
 def main():
     pid = int(sys.argv[1])
     marker = sys.argv[2]
-    pasted = "--pasted" in sys.argv[3:]
     try:
         memory = open("/proc/%d/mem" % pid, "rb", buffering=0)
     except OSError as error:
         print("scan_memory: cannot read the memory of process %d: %s" % (pid, error.strerror))
         return 2
-    faults = allowed = scanned = 0
+    faults = scanned = 0
     overlap = RUN * max(STRIDES) * 2
     chunk = 64 << 20
     with memory:
@@ -132,16 +124,10 @@ def main():
                     if address - shown.get((form, layout), -1 << 62) < 64:
                         continue
                     shown[(form, layout)] = address
-                    transfer = pasted and not secret_page and (form, layout) == ("UTF-8", "side by side")
-                    if transfer:
-                        allowed += 1
-                    else:
-                        faults += 1
-                    print("scan_memory: %s%s, %s, at 0x%x in %s" % (
-                        "allowed (left by the X11 transfer): " if transfer else "",
-                        form, layout, address, where))
+                    faults += 1
+                    print("scan_memory: %s, %s, at 0x%x in %s" % (form, layout, address, where))
                 at += chunk
-    print("scan_memory: %d MiB read, %d finds, %d allowed" % (scanned >> 20, faults, allowed))
+    print("scan_memory: %d MiB read, %d finds" % (scanned >> 20, faults))
     return 1 if faults else 0
 
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The secret leaves no trace in the real program's memory, and the program
 # keeps its memory to itself. On the virtual desktop, a marker secret is
-# typed and computed, typed and deleted, pasted with Ctrl+V and with the
-# middle button and computed; after each, the running program's memory is
-# read and must hold no run of four of the marker's characters in any form
-# (scan_memory.py says which). The process must be undumpable, with a
-# core-file limit of zero.
+# typed and computed, typed and deleted, and pasted from another program
+# with Ctrl+V, Shift+Insert and the middle button and computed; after
+# each, the running program's memory is read and must hold no run of four
+# of the marker's characters in any form (scan_memory.py says which), and
+# while the secret is in its field, none outside the secret pages. The
+# process must be undumpable, with a core-file limit of zero.
 #
 #   secret_memory.sh <vorlix binary> <scan_memory.py>
 #
@@ -119,17 +120,33 @@ passphrase() {
 scan_status=0
 scan() {
     scan_status=0
-    python3 "$scanner" "$pid" "$marker" "$@" > "$scratch/scan.log" 2>&1 || scan_status=$?
+    python3 "$scanner" "$pid" "$marker" > "$scratch/scan.log" 2>&1 || scan_status=$?
 }
 
 expect_clean_memory() {
     local label=$1
-    shift
-    scan "$@"
+    scan
     [ "$scan_status" -eq 0 ] ||
         fail "$label: the memory holds the secret:"$'\n'"$(cat "$scratch/scan.log")"
-    grep 'allowed (' "$scratch/scan.log" | sed "s/^scan_memory/$e2e_name: $label/" || true
     echo "$e2e_name: $label: no trace of the secret: ok ($(tail -n 1 "$scratch/scan.log" | cut -d' ' -f2-3))"
+}
+
+# While the secret is in its field, the last scan must have seen it where
+# it is, and only there: in the field's and the window system's secret
+# pages.
+check_secret_pages_alone() {
+    local label=$1
+    local elsewhere
+    elsewhere=$(grep -v 'in a secret page\|MiB read\|passed over' "$scratch/scan.log" || true)
+    if [ "$scan_status" -ne 1 ] || [ -n "$elsewhere" ]; then
+        fail "$label: the secret lies elsewhere than its field, or the scan is blind:"$'\n'"$(cat "$scratch/scan.log")"
+    fi
+    echo "$e2e_name: $label: the secret lies in its secret pages alone: ok"
+}
+
+expect_secret_pages_alone() {
+    scan
+    check_secret_pages_alone "$1"
 }
 
 selection_is() {
@@ -143,13 +160,7 @@ scan
 if [ "$scan_status" -eq 2 ]; then
     skipped+=("the memory scans: $(head -n 1 "$scratch/scan.log")")
 else
-    # The scan sees the secret where it is, and only there: in the field's
-    # and the window system's secret pages.
-    elsewhere=$(grep -v 'in a secret page\|MiB read\|passed over' "$scratch/scan.log" || true)
-    if [ "$scan_status" -ne 1 ] || [ -n "$elsewhere" ]; then
-        fail "while typed, the secret lies elsewhere than its field, or the scan is blind:"$'\n'"$(cat "$scratch/scan.log")"
-    fi
-    echo "$e2e_name: the typed secret lies in its secret pages alone: ok"
+    check_secret_pages_alone "typed"
 
     typed=$(passphrase)
     expect_clean_memory "typed and computed"
@@ -162,25 +173,33 @@ else
     sleep 0.3
     expect_clean_memory "typed and deleted"
 
-    # Another program holds the marker on the clipboard, then in the
-    # primary selection (selecting the parameters takes that over);
-    # Ctrl+V and the middle button bring it in.
+    # Another program holds the marker on the clipboard, or in the primary
+    # selection (selecting the parameters takes that over); Ctrl+V,
+    # Shift+Insert and the middle button bring it in. Right after the paste
+    # it must lie in the secret pages alone, and after the computation
+    # nowhere: no buffer of the transfer keeps it.
     printf '%s' "$marker" > "$scratch/marker"
-    xclip -quiet -selection clipboard "$scratch/marker" > "$scratch/xclip.log" 2>&1 &
-    xclip_pid=$!
-    wait_until 10 selection_is clipboard "$scratch/marker" || fail "xclip did not fill the clipboard"
-    secret
-    xdotool key ctrl+v
-    pasted=$(passphrase)
-    [ "$pasted" = "$typed" ] || fail "Ctrl+V gives $pasted, typing the marker $typed"
-    xclip -quiet -selection primary "$scratch/marker" > "$scratch/xclip-primary.log" 2>&1 &
-    other_pids+=("$!")
-    wait_until 10 selection_is primary "$scratch/marker" || fail "xclip did not fill the primary selection"
-    secret_middle_button
-    pasted=$(passphrase)
-    [ "$pasted" = "$typed" ] || fail "the middle button gives $pasted, typing the marker $typed"
-    echo "$e2e_name: pasted with Ctrl+V and the middle button: the typed passphrase: ok"
-    expect_clean_memory "pasted and computed" --pasted
+    for way in ctrl+v shift+Insert middle-button; do
+        selection=clipboard
+        if [ "$way" = middle-button ]; then
+            selection=primary
+        fi
+        xclip -quiet -selection "$selection" "$scratch/marker" > "$scratch/xclip-$way.log" 2>&1 &
+        other_pids+=("$!")
+        wait_until 10 selection_is "$selection" "$scratch/marker" ||
+            fail "xclip did not fill the $selection selection"
+        if [ "$way" = middle-button ]; then
+            secret_middle_button
+        else
+            secret
+            xdotool key "$way"
+        fi
+        sleep 0.3
+        expect_secret_pages_alone "pasted with $way"
+        pasted=$(passphrase)
+        [ "$pasted" = "$typed" ] || fail "$way gives $pasted, typing the marker $typed"
+        expect_clean_memory "pasted with $way and computed"
+    done
 fi
 
 xdotool key Escape

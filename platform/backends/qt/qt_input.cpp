@@ -104,7 +104,7 @@ void QtBackend::Impl::hear(HWND window, QWidget *widget) {
         QObject::connect(secret, &qt::SecretField::edited, events.get(), [this, window] {
             queue(Input{Input::Kind::secretText, window});
         });
-        QObject::connect(secret, &qt::SecretField::refused, events.get(), [this, window] {
+        QObject::connect(secret, &qt::SecretField::tooLong, events.get(), [this, window] {
             queue(Input{Input::Kind::refused, window});
         });
     }

@@ -3,6 +3,7 @@
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
 
+#include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -290,10 +291,10 @@ void SecretField::keyPressEvent(QKeyEvent *event) {
         erase(selected ? selectionStart() : caret_, size);
         break;
     case Action::paste:
-        paste(QClipboard::Clipboard);
+        paste(PasteSelection::clipboard, event->timestamp());
         break;
     case Action::type:
-        insert(event->text(), true);
+        insert(event->text());
         break;
     }
     event->accept();
@@ -317,46 +318,38 @@ void SecretField::moveCaret(std::size_t to, bool select) {
     showCaret();
 }
 
-void SecretField::insert(QStringView typed, bool whole) {
+std::size_t SecretField::room() const {
+    const std::size_t kept = text_.size() - (selectionEnd() - selectionStart());
+    return limit_ > kept ? limit_ - kept : 0;
+}
+
+void SecretField::insert(QStringView typed) {
     if (readOnly_) {
         return;
     }
-    const std::size_t from = selectionStart();
-    const std::size_t to = selectionEnd();
-    const std::size_t kept = text_.size() - (to - from);
-    const std::size_t room = limit_ > kept ? limit_ - kept : 0;
     std::size_t total = 0;
-    std::size_t fitting = 0;
     for_each_character(typed, [&](std::string_view character) {
         total += character.size();
-        if (total <= room) {
-            fitting = total;
-        }
-        return total <= room || whole;
+        return true;
     });
-    const bool overflow = fitting != total;
     // An edit that would add nothing changes nothing.
-    if (fitting == 0 || (whole && overflow)) {
-        if (overflow) {
-            emit refused();
-        }
+    if (total == 0) {
         return;
     }
-    text_.erase(from, to - from);
+    if (total > room()) {
+        emit tooLong(false);
+        return;
+    }
+    const std::size_t from = selectionStart();
+    text_.erase(from, selectionEnd() - from);
     std::size_t at = from;
     for_each_character(typed, [&](std::string_view character) {
-        if (at - from + character.size() > fitting) {
-            return false;
-        }
         text_.insert(at, character);
         at += character.size();
         return true;
     });
     caret_ = anchor_ = at;
     changed();
-    if (overflow) {
-        emit refused();
-    }
 }
 
 void SecretField::erase(std::size_t from, std::size_t to) {
@@ -368,18 +361,31 @@ void SecretField::erase(std::size_t from, std::size_t to) {
     changed();
 }
 
-void SecretField::paste(QClipboard::Mode mode) {
+void SecretField::paste(PasteSelection selection, std::uint64_t time) {
     if (readOnly_) {
         return;
     }
-    QString pasted = QGuiApplication::clipboard()->text(mode);
-    // A secret cut short would give a wrong passphrase without a word.
-    insert(pasted, true);
-    // The copy that is the field's alone goes wiped; the clipboard's own
-    // belongs to the clipboard.
-    if (pasted.isDetached()) {
-        base::secure_wipe(pasted.data(), static_cast<std::size_t>(pasted.size()) * sizeof(QChar));
+    // One byte past the room tells a line that fits from one that does not.
+    const std::size_t room = this->room();
+    const PasteRequest request{selection, static_cast<std::uint32_t>(time),
+                               std::min(room + 1, base::SecretBuffer::capacity)};
+    PastedBytes pasted;
+    base::SecretBuffer line;
+    PasteStatus status = read_paste(request, pasted);
+    if (status == PasteStatus::text) {
+        status = paste_line(pasted, room, line);
     }
+    if (status == PasteStatus::tooLong) {
+        emit tooLong(true);
+    }
+    // An edit that would add nothing changes nothing.
+    if (status != PasteStatus::text || line.empty()) {
+        return;
+    }
+    const std::size_t from = selectionStart();
+    text_.replace(from, selectionEnd() - from, line.view());
+    caret_ = anchor_ = from + line.size();
+    changed();
 }
 
 void SecretField::changed() {
@@ -440,8 +446,9 @@ void SecretField::mouseReleaseEvent(QMouseEvent *event) {
     // The middle button pastes where it is released: the primary
     // selection where the desktop has one, else the clipboard.
     moveCaret(offsetAt(event->position().toPoint().x()), false);
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    paste(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    paste(QGuiApplication::clipboard()->supportsSelection() ? PasteSelection::primary
+                                                            : PasteSelection::clipboard,
+          event->timestamp());
 }
 
 void SecretField::mouseDoubleClickEvent(QMouseEvent *event) {

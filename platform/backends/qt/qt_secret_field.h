@@ -9,18 +9,21 @@
 // no input-method query. Tab, Enter and Escape go on to the dialog.
 //
 // The text limit counts bytes of UTF-8 and never splits a character: a
-// typed character that does not fit is refused, and so is a paste (which
-// stops at its first line end) that does not fit whole; the field tells
-// of each (refused()).
+// typed character that does not fit is refused; a paste takes the text up
+// to its first line end, all of it or, when that does not fit, none; the
+// field tells of each refusal (tooLong()).
+// Where a paste reads the desktop's text from, and how it keeps it out of
+// other memory, qt_paste.h says.
 #pragma once
 
 #include "base/secret_buffer.h"
+#include "platform/backends/qt/qt_paste.h"
 
 #include <QtCore/QBasicTimer>
-#include <QtGui/QClipboard>
 #include <QtWidgets/QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 class QStyleOptionFrame;
@@ -56,8 +59,9 @@ class SecretField final : public QWidget {
   signals:
     // The user changed the text (setText does not tell).
     void edited();
-    // The user typed or pasted what the limit did not let in.
-    void refused();
+    // A typed character or a paste did not fit the limit and changed
+    // nothing.
+    void tooLong(bool pasted);
 
   protected:
     bool event(QEvent *event) override;
@@ -84,11 +88,14 @@ class SecretField final : public QWidget {
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
 
     void moveCaret(std::size_t to, bool select);
+    // Bytes that may replace the selection within the limit.
+    std::size_t room() const;
     // Replaces the selection with the characters of typed up to its first
-    // line end: all or none when whole, else as many as fit.
-    void insert(QStringView typed, bool whole);
+    // line end, all or none.
+    void insert(QStringView typed);
     void erase(std::size_t from, std::size_t to);
-    void paste(QClipboard::Mode mode);
+    // time: the X server's time of the key or click.
+    void paste(PasteSelection selection, std::uint64_t time);
     void changed(); // after each edit of the user
     void showCaret();
 

@@ -4,6 +4,7 @@
 // the field's own accessor, as bytes.
 #include "qt_test_support.h"
 
+#include "platform/backends/qt/qt_paste_testing.h"
 #include "platform/backends/qt/qt_secret_field.h"
 
 #include <QtGui/QClipboard>
@@ -22,6 +23,11 @@ namespace test {
 namespace {
 
 using platform::Rect;
+using platform::qt::PastedBytes;
+using platform::qt::PasteEncoding;
+using platform::qt::PasteRequest;
+using platform::qt::PasteSelection;
+using platform::qt::PasteStatus;
 using platform::qt::SecretField;
 using Strings = std::vector<std::string>;
 
@@ -147,8 +153,8 @@ TEST_F(SecretFieldTest, KeysEditTheTextAndMoveTheCaret) {
          {key(Qt::Key_A, ctrl), key(Qt::Key_Insert, shift)}, E_ACUTE, 2, {}},
         {"a paste stops at its first line end", "", 127, "first\r\nsecond",
          {key(Qt::Key_V, ctrl)}, "first", 5, {}},
-        {"a paste that does not fit whole is refused whole", "ab", 5, "a" E_ACUTE E_ACUTE,
-         {key(Qt::Key_V, ctrl)}, "ab", 2, {}},
+        {"a paste that does not fit is refused whole", "x", 6, "a" E_ACUTE E_ACUTE E_ACUTE,
+         {key(Qt::Key_V, ctrl)}, "x", 1, {}},
         {"a paste that fits exactly", "ab", 5, "c" E_ACUTE, {key(Qt::Key_V, ctrl)},
          "abc" E_ACUTE, 5, {}},
         {"a paste that brings nothing keeps the selection", "abc", 127, nullptr,
@@ -307,6 +313,164 @@ TEST_F(SecretFieldTest, MouseSetsTheCaretSelectsAndPastes) {
     QTest::mouseClick(field, Qt::MiddleButton, {}, QPoint(1, middle));
     EXPECT_EQ(field->text(), "<>abcd");
     EXPECT_EQ(field->caret(), 2u);
+}
+
+// What the desktop answers a paste, in place of the selection's owner,
+// and what the field asked of it. The stand-in gives at most the bytes
+// asked for, as a reader does, and says when the text goes on.
+struct Owner {
+    PasteStatus status = PasteStatus::text;
+    std::string_view text;
+    PasteEncoding encoding = PasteEncoding::utf8;
+};
+Owner owner;
+std::vector<PasteRequest> asked;
+
+PasteStatus stand_in(const PasteRequest &request, PastedBytes &out) {
+    asked.push_back(request);
+    out.bytes.assign(owner.text.substr(0, request.most));
+    out.more = owner.text.size() > request.most;
+    out.encoding = owner.encoding;
+    return owner.status;
+}
+
+class SecretFieldPasteTest : public SecretFieldTest {
+  protected:
+    void SetUp() override {
+        SecretFieldTest::SetUp();
+        platform::qt::paste_testing::replace_source(stand_in);
+        owner = {};
+        asked.clear();
+    }
+    void TearDown() override {
+        platform::qt::paste_testing::replace_source(nullptr);
+        SecretFieldTest::TearDown();
+    }
+};
+
+TEST_F(SecretFieldPasteTest, APasteTakesTheFirstLineWholeOrChangesNothing) {
+    struct Case {
+        const char *name;
+        const char *text; // as the core set it
+        ULONG limit;
+        std::vector<Press> presses; // the last one pastes
+        Owner owner;
+        std::string after;
+        std::size_t caret;
+        std::optional<std::size_t> anchor; // where a selection starts; none: no selection
+        bool refused = false;              // the field says the paste does not fit
+    };
+    const auto shift = Qt::ShiftModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const Press ctrl_v = key(Qt::Key_V, ctrl);
+    const Press shift_insert = key(Qt::Key_Insert, shift);
+    const Owner failed{PasteStatus::failed, "", PasteEncoding::utf8};
+    using namespace std::string_view_literals;
+    // clang-format off
+    const Case cases[] = {
+        // name; text, limit; presses; the owner's answer; text, caret and anchor after; refused
+        {"Ctrl+V pastes at the caret", "ad", 127, {key(Qt::Key_Left), ctrl_v},
+         {PasteStatus::text, "bc"}, "abcd", 3, {}},
+        {"Shift+Insert pastes over the selection", "abc", 127,
+         {key(Qt::Key_A, ctrl), shift_insert}, {PasteStatus::text, E_ACUTE}, E_ACUTE, 2, {}},
+        {"the first line: CR LF", "", 127, {ctrl_v},
+         {PasteStatus::text, "first\r\nsecond"}, "first", 5, {}},
+        {"the first line: LF", "", 127, {ctrl_v}, {PasteStatus::text, "a\nb"}, "a", 1, {}},
+        {"a NUL ends the text", "", 127, {ctrl_v}, {PasteStatus::text, "ab\0cd"sv}, "ab", 2, {}},
+        {"a first line that is empty adds nothing", "abc", 127,
+         {key(Qt::Key_A, ctrl), ctrl_v}, {PasteStatus::text, "\nabc"}, "abc", 3, 0},
+        {"exactly the room", "x", 5, {ctrl_v}, {PasteStatus::text, "abcd"}, "xabcd", 5, {}},
+        {"exactly the room, then a line end", "x", 5, {ctrl_v},
+         {PasteStatus::text, "abcd\nmore"}, "xabcd", 5, {}},
+        {"one byte past the room: refused whole", "x", 5, {ctrl_v},
+         {PasteStatus::text, "abcde"}, "x", 1, {}, true},
+        {"a line past the room, though the text has a line end later", "x", 5, {ctrl_v},
+         {PasteStatus::text, "abcdefgh\nij"}, "x", 1, {}, true},
+        {"a short line before a long text", "", 5, {ctrl_v},
+         {PasteStatus::text, "ab\n0123456789012345678901234567890123456789"}, "ab", 2, {}},
+        {"the limit counts bytes: a character of two does not fit in one", "abcd", 5, {ctrl_v},
+         {PasteStatus::text, E_ACUTE}, "abcd", 4, {}, true},
+        {"the selection's bytes are room too", "abc", 3, {key(Qt::Key_A, ctrl), ctrl_v},
+         {PasteStatus::text, "xyz"}, "xyz", 3, {}},
+        {"a refused paste keeps the selection", "abc", 4,
+         {key(Qt::Key_Left, shift), ctrl_v}, {PasteStatus::text, "xyz"}, "abc", 2, 3, true},
+        {"ISO 8859-1 becomes UTF-8", "", 127, {ctrl_v},
+         {PasteStatus::text, "caf\xE9\xFF", PasteEncoding::latin1}, "caf" E_ACUTE "\xC3\xBF", 7, {}},
+        {"ISO 8859-1 counts as the UTF-8 it becomes", "", 4, {ctrl_v},
+         {PasteStatus::text, "caf\xE9", PasteEncoding::latin1}, "", 0, {}, true},
+        {"COMPOUND_TEXT without an escape is ISO 8859-1", "", 127, {ctrl_v},
+         {PasteStatus::text, "\xE9t\xE9", PasteEncoding::compoundText}, E_ACUTE "t" E_ACUTE, 5, {}},
+        {"COMPOUND_TEXT that changes character set changes nothing", "a", 127, {ctrl_v},
+         {PasteStatus::text, "b\x1B-Ab", PasteEncoding::compoundText}, "a", 1, {}},
+        {"ill-formed UTF-8 changes nothing", "a", 127, {ctrl_v},
+         {PasteStatus::text, "b\xC3"}, "a", 1, {}},
+        {"no answer in time changes nothing", "abc", 127, {key(Qt::Key_Left, shift), ctrl_v},
+         failed, "abc", 2, 3},
+        {"no text on the clipboard changes nothing", "abc", 127, {ctrl_v},
+         {PasteStatus::none, ""}, "abc", 3, {}},
+        {"a text sent in parts is too long", "abc", 127, {ctrl_v},
+         {PasteStatus::tooLong, ""}, "abc", 3, {}, true},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        owner = c.owner;
+        asked.clear();
+        SecretField *field = makeField(c.text, c.limit);
+        ASSERT_NE(field, nullptr) << c.name;
+        int refusals = 0;
+        QObject::connect(field, &SecretField::tooLong, [&refusals](bool pasted) {
+            EXPECT_TRUE(pasted);
+            ++refusals;
+        });
+        reported();
+        for (const Press &press : c.presses) {
+            act(field, press);
+        }
+        EXPECT_EQ(field->text(), c.after) << c.name;
+        EXPECT_EQ(field->caret(), c.caret) << c.name;
+        EXPECT_EQ(field->anchor(), c.anchor.value_or(c.caret)) << c.name;
+        EXPECT_EQ(refusals, c.refused ? 1 : 0) << c.name;
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_EQ(asked[0].selection, PasteSelection::clipboard) << c.name;
+        const bool changed = c.after != c.text;
+        const Strings told = changed     ? Strings{text(handle, c.after)}
+                             : c.refused ? Strings{refused(handle)}
+                                         : Strings{};
+        EXPECT_EQ(reported(), told)
+            << c.name << ": only a paste that changes the text is an edit, and a refusal is told";
+        backend.destroyWindow(handle);
+    }
+}
+
+TEST_F(SecretFieldPasteTest, TheMiddleButtonPastesThePrimarySelectionWhereItIsReleased) {
+    SecretField *field = makeField("abcd", 127);
+    ASSERT_NE(field, nullptr);
+    owner = {PasteStatus::text, "<>"};
+    QTest::mouseClick(field, Qt::MiddleButton, {}, QPoint(1, field->rect().center().y()));
+    EXPECT_EQ(field->text(), "<>abcd");
+    EXPECT_EQ(field->caret(), 2u);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].selection, QGuiApplication::clipboard()->supportsSelection()
+                                      ? PasteSelection::primary
+                                      : PasteSelection::clipboard);
+
+    // A read-only field asks nothing of the desktop; typing past the
+    // limit is said as a paste is, but as typed.
+    field->setReadOnly(true);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(field, Qt::MiddleButton, {}, QPoint(1, field->rect().center().y()));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(field->text(), "<>abcd");
+    field->setReadOnly(false);
+    std::vector<bool> refusals;
+    QObject::connect(field, &SecretField::tooLong,
+                     [&refusals](bool pasted) { refusals.push_back(pasted); });
+    backend.setTextLimit(handle, 7);
+    QTest::keyClick(field, Qt::Key_End);
+    type_text(field, E_ACUTE);
+    type_text(field, "x");
+    EXPECT_EQ(field->text(), "<>abcdx");
+    EXPECT_EQ(refusals, std::vector<bool>{false});
 }
 
 // The field as the user sees it, as a picture.
