@@ -90,6 +90,8 @@ class HeadlessBackend final : public Backend {
     // Control id of the newest frame of dialog_id, or of frame; or 0.
     HWND control(ULONG dialog_id, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
+    // Every control of frame, in the order they were made.
+    std::vector<HWND> controls(HWND frame) const;
     // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'
     // per character (the text itself stays in the field's secret buffer).
     // A frame's title.
@@ -109,6 +111,10 @@ class HeadlessBackend final : public Backend {
     HWND activeFrame() const { return active_; }
     ULONG textLimit(HWND control) const;
     bool isOpen() const { return open_; }
+    // What a screen reader is told: the facts a control was made with
+    // (with its relations), and what the program set for a window.
+    ControlFacts facts(HWND control) const;
+    Presentation presentation(HWND window) const;
 
     // ---- the clipboard, as another program changes it (which takes the
     // program's offer off it, if the clipboard held one)
@@ -150,6 +156,7 @@ class HeadlessBackend final : public Backend {
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
+    void setPresentation(HWND window, const Presentation &presentation) override;
     bool waitForInput(InputSink &sink) override;
     bool clipboardOpen() override;
     void clipboardClose() override;
@@ -166,6 +173,8 @@ class HeadlessBackend final : public Backend {
         HWND frame = NULLHANDLE;
         ULONG dialogId = 0;
         ControlKind kind = ControlKind::other;
+        ControlFacts facts{};
+        Presentation presentation{};
         LONG id = 0;
         base::FieldText text; // a secret field's a secret
         Rect rect{};

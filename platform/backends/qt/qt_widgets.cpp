@@ -178,4 +178,6 @@ void QtBackend::activateFrame(HWND frame) {
     }
 }
 
+void QtBackend::setPresentation(HWND, const Presentation &) {}
+
 } // namespace platform
