@@ -127,6 +127,17 @@ void show_settings(HWND dialog) {
     }
 }
 
+// What a screen reader says beyond the controls' texts: what -1 does, and
+// that the status line reports each command. The fields are named by the
+// labels on their rows, the radio buttons grouped by their boxes, as the
+// template lays them out.
+void describe_for_screen_readers(HWND dialog) {
+    char lower[] = "Lower the sequence number by one";
+    WinSetPresParam(WinWindowFromID(dialog, PB_DECREMENT), PP_DESCRIPTION, sizeof lower, lower);
+    ULONG status = TRUE;
+    WinSetPresParam(WinWindowFromID(dialog, ST_STATUS), PP_STATUS, sizeof status, &status);
+}
+
 // A refused computation empties the passphrase field too, so that no
 // earlier passphrase stands under a new challenge.
 void refuse(HWND dialog, const char *reason) {
@@ -242,6 +253,7 @@ void fetch(HWND dialog) {
 MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     switch (message) {
     case WM_INITDLG:
+        describe_for_screen_readers(dialog);
         show_settings(dialog);
         return MRFROMLONG(FALSE); // the dialog manager chooses the focus
 
