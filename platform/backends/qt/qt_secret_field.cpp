@@ -2,6 +2,7 @@
 
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
+#include "platform/backends/qt/qt_accessible.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -134,8 +135,10 @@ void SecretField::setText(std::string_view text) {
     if (text == text_.view()) {
         return;
     }
+    const std::size_t before = base::utf8_count(text_.view());
     text_.assign(text);
     caret_ = anchor_ = text_.size();
+    secret_edited(*this, 0, before, base::utf8_count(text_.view()));
     showCaret();
 }
 
@@ -338,17 +341,22 @@ void SecretField::insert(QStringView typed, bool whole) {
     if (fitting == 0 || (whole && fitting != total)) {
         return;
     }
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t replaced = base::utf8_count(text().substr(from, to - from));
     text_.erase(from, to - from);
     std::size_t at = from;
+    std::size_t inserted = 0;
     for_each_character(typed, [&](std::string_view character) {
         if (at - from + character.size() > fitting) {
             return false;
         }
         text_.insert(at, character);
         at += character.size();
+        ++inserted;
         return true;
     });
     caret_ = anchor_ = at;
+    secret_edited(*this, before, replaced, inserted);
     changed();
 }
 
@@ -356,8 +364,11 @@ void SecretField::erase(std::size_t from, std::size_t to) {
     if (readOnly_ || from == to) {
         return;
     }
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t erased = base::utf8_count(text().substr(from, to - from));
     text_.erase(from, to - from);
     caret_ = anchor_ = from;
+    secret_edited(*this, before, erased, 0);
     changed();
 }
 
@@ -468,6 +479,7 @@ void SecretField::focusOutEvent(QFocusEvent *event) {
 }
 
 void SecretField::showCaret() {
+    secret_caret_moved(*this);
     caretShown_ = hasFocus();
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (caretShown_ && flash > 0) {
