@@ -548,11 +548,10 @@ void tie(QWidget *namer, QWidget *field) {
 } // namespace
 
 void install_accessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(make_interface);
-        return true;
-    }();
-    (void)installed;
+    // Qt asks the factory installed last first; each application object
+    // installs Qt's own for its widgets when it is made.
+    QAccessible::removeFactory(make_interface);
+    QAccessible::installFactory(make_interface);
 }
 
 void describe_frame(QWidget *frame, const FrameFacts &facts) {

@@ -36,8 +36,9 @@ namespace platform::qt {
 
 class SecretField;
 
-// Gives the backend's widgets their interfaces from now on, for the life
-// of the process (once; later calls do nothing).
+// Gives the backend's widgets their interfaces from now on, before Qt's
+// own: called when the backend opens, after the application object is
+// made.
 void install_accessibility();
 
 // A new frame, before any of its controls.
