@@ -416,7 +416,8 @@ class LabelAccessible final : public ControlAccessible {
     // when the label goes.
     QAccessibleInterface *notification() const {
         if (notification_ == 0) {
-            notification_ = QAccessible::registerAccessibleInterface(new StatusNotification(label()));
+            notification_ =
+                QAccessible::registerAccessibleInterface(new StatusNotification(label()));
             const QAccessible::Id id = notification_;
             QObject::connect(label(), &QObject::destroyed,
                              [id] { QAccessible::deleteAccessibleInterface(id); });

@@ -126,7 +126,8 @@ std::string describe(const QAccessibleEvent &event) {
     }
     case QAccessible::TextCaretMoved:
         return "caret " +
-               std::to_string(static_cast<const QAccessibleTextCursorEvent &>(event).cursorPosition());
+               std::to_string(
+                   static_cast<const QAccessibleTextCursorEvent &>(event).cursorPosition());
     case QAccessible::TextSelectionChanged: {
         const auto &e = static_cast<const QAccessibleTextSelectionEvent &>(event);
         return "selection " + std::to_string(e.selectionStart()) + "-" +
@@ -188,8 +189,8 @@ class QtAccessibleTest : public ::testing::Test {
         ASSERT_TRUE(WinSetPresParam(WinWindowFromID(main, PB_DECREMENT), PP_DESCRIPTION,
                                     sizeof lower, lower));
         ULONG status = TRUE;
-        ASSERT_TRUE(WinSetPresParam(WinWindowFromID(main, ST_STATUS), PP_STATUS, sizeof status,
-                                    &status));
+        ASSERT_TRUE(
+            WinSetPresParam(WinWindowFromID(main, ST_STATUS), PP_STATUS, sizeof status, &status));
     }
 
     // What the backend told of object since the last call.
@@ -252,8 +253,7 @@ TEST_F(QtAccessibleTest, BothTemplatesReadAsTheyLook) {
               "  status bar ''\n"
               "    notification ''\n");
 
-    const HWND about =
-        WinLoadDlg(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr);
+    const HWND about = WinLoadDlg(HWND_DESKTOP, main, nullptr, NULLHANDLE, DLG_ABOUT, nullptr);
     ASSERT_NE(about, NULLHANDLE);
     EXPECT_EQ(tree(widget_of(backend, about)),
               "dialog 'About VORLIX  (OS/2 One-Time Passphrase Generator)' modal\n"
@@ -316,15 +316,17 @@ TEST_F(QtAccessibleTest, TheSecretFieldTellsPlaceholdersOnly) {
     }
     EXPECT_EQ(changes, (std::vector<std::string>{
                            "insert 0 '*'", "insert 1 '*'", "insert 2 '*'", "insert 3 '*'",
-                           "remove 3 '*'",           // Backspace
-                           "update 0 '***' to '*'",  // typed over the selection
-                           "update 0 '*' to '**'",   // set by the program
-                           "remove 0 '**'",          // emptied by the program
+                           "remove 3 '*'",          // Backspace
+                           "update 0 '***' to '*'", // typed over the selection
+                           "update 0 '*' to '**'",  // set by the program
+                           "remove 0 '**'",         // emptied by the program
                        }));
     EXPECT_EQ(heard.back(), "selection 0-0") << "the caret's moves are told too";
     for (const QAccessible::Text kind :
          {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
-        EXPECT_FALSE(secret->text(kind).contains(u'Q')) << kind;
+        for (const QChar character : QString::fromStdString(marker)) {
+            EXPECT_FALSE(secret->text(kind).contains(character)) << kind;
+        }
     }
 }
 
@@ -349,8 +351,8 @@ TEST_F(QtAccessibleTest, AStatusAnnouncesEachTextItIsGiven) {
         return heard;
     };
     WinSetDlgItemText(main, ST_STATUS, "Fetched the parameters from the clipboard.");
-    EXPECT_EQ(announcements(), (std::vector<std::string>{"name of notification",
-                                                         "show notification"}))
+    EXPECT_EQ(announcements(),
+              (std::vector<std::string>{"name of notification", "show notification"}))
         << "Qt itself tells the status bar's new name";
     EXPECT_EQ(notification->text(QAccessible::Name),
               QString("Fetched the parameters from the clipboard."));
@@ -367,9 +369,9 @@ TEST_F(QtAccessibleTest, AStatusAnnouncesEachTextItIsGiven) {
     WinSetWindowText(main, "OTP One-Time Passphrase Generator [MD5]");
     EXPECT_EQ(toldOf(widget_of(backend, main)), std::vector<std::string>{"name of dialog"})
         << "Qt changes a title without a word";
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(widget_of(backend, main))
-                  ->text(QAccessible::Name),
-              QString("OTP One-Time Passphrase Generator [MD5]"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(widget_of(backend, main))->text(QAccessible::Name),
+        QString("OTP One-Time Passphrase Generator [MD5]"));
 }
 
 // A screen reader's press is a click: the core, not Qt, checks the radio
@@ -397,7 +399,8 @@ TEST_F(QtBackendTest, ALabelNamesItsFieldInEitherOrder) {
         SCOPED_TRACE(label_first ? "label first" : "field first");
         const HWND label = nextControl++;
         const HWND field = nextControl++;
-        platform::ControlFacts label_facts = platform::control_facts(WC_STATIC, SS_TEXT | WS_VISIBLE);
+        platform::ControlFacts label_facts =
+            platform::control_facts(WC_STATIC, SS_TEXT | WS_VISIBLE);
         platform::ControlFacts field_facts =
             platform::control_facts(WC_ENTRYFIELD, ES_MARGIN | WS_VISIBLE);
         field_facts.label = label;

@@ -23,9 +23,7 @@ class PresentationTest : public WindowTest {
     BOOL setStatus(HWND window, ULONG status, ULONG size = sizeof(ULONG)) {
         return WinSetPresParam(window, PP_STATUS, size, &status);
     }
-    std::string description(HWND window) const {
-        return desktop.presentation(window).description;
-    }
+    std::string description(HWND window) const { return desktop.presentation(window).description; }
 
     HWND dialog = NULLHANDLE;
 };
