@@ -54,23 +54,11 @@ EOF
 dbus-daemon --config-file="$scratch/session.conf" --nofork --print-address=3 \
     3> "$scratch/bus-address" > "$scratch/session-bus.log" 2>&1 &
 session_bus_pid=$!
-wait_until 10 grep -q . "$scratch/bus-address" ||
-    skip "no session bus starts here: $(tail -n 1 "$scratch/session-bus.log")"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
+launcher_pid=''
 
-# The launcher starts the accessibility bus, which starts the registry
-# when it is first asked for. What it starts goes when the run ends.
-"$bus_launcher" --launch-immediately > "$scratch/bus-launcher.log" 2>&1 &
-launcher_pid=$!
-a11y_bus() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
-}
-if ! wait_until 15 a11y_bus; then
-    skip "the accessibility bus does not start here: $(tail -n 1 "$scratch/bus-launcher.log")"
-fi
-# What the launcher started (the accessibility bus, and the registry that
-# the bus starts), deepest first, is stopped before the launcher.
+# The buses are stopped when the run ends: what the launcher started (the
+# accessibility bus, and the registry that the bus starts), deepest first,
+# then the launcher, then the session bus.
 descendants() {
     local child
     for child in $(pgrep -P "$1" || true); do
@@ -79,9 +67,34 @@ descendants() {
     done
 }
 stop_buses() {
-    mapfile -t other_pids < <(descendants "$launcher_pid")
-    other_pids+=("$launcher_pid" "$session_bus_pid")
+    other_pids=()
+    if [ -n "$launcher_pid" ]; then
+        mapfile -t other_pids < <(descendants "$launcher_pid")
+        other_pids+=("$launcher_pid")
+    fi
+    other_pids+=("$session_bus_pid")
 }
+stop_buses
+wait_until 10 grep -q . "$scratch/bus-address" ||
+    skip "no session bus starts here: $(tail -n 1 "$scratch/session-bus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus-address")
+export DBUS_SESSION_BUS_ADDRESS
+
+# The launcher starts the accessibility bus, which starts the registry
+# when it is first asked for.
+"$bus_launcher" --launch-immediately > "$scratch/bus-launcher.log" 2>&1 &
+launcher_pid=$!
+stop_buses
+a11y_bus() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+}
+if ! wait_until 15 a11y_bus; then
+    said=$(tail -n 1 "$scratch/bus-launcher.log")
+    if kill -0 "$launcher_pid" 2> /dev/null; then
+        skip "the accessibility bus does not answer within 15 s${said:+: $said}"
+    fi
+    skip "the accessibility bus does not start here: its launcher ended${said:+: $said}"
+fi
 stop_buses
 
 # Qt's bridge serves the registry from the start, as it does when a
