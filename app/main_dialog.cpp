@@ -212,6 +212,17 @@ void show_settings(HWND dialog) {
     }
 }
 
+// What a screen reader says beyond the controls' texts: what -1 does, and
+// that the status line reports each command. The fields are named by the
+// labels on their rows, the radio buttons grouped by their boxes, as the
+// template lays them out.
+void describe_for_screen_readers(HWND dialog) {
+    char lower[] = "Lower the sequence number by one";
+    WinSetPresParam(WinWindowFromID(dialog, PB_DECREMENT), PP_DESCRIPTION, sizeof lower, lower);
+    ULONG status = TRUE;
+    WinSetPresParam(WinWindowFromID(dialog, ST_STATUS), PP_STATUS, sizeof status, &status);
+}
+
 // A refused computation empties the passphrase field too, so that no
 // earlier passphrase stands under a new challenge, and the focus goes
 // where the fault is.
@@ -539,6 +550,7 @@ MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     switch (message) {
     case WM_INITDLG:
         work.reset(); // a dialog made anew has no work of an earlier one
+        describe_for_screen_readers(dialog);
         show_settings(dialog);
         show_status(dialog, start_status());
         return MRFROMLONG(FALSE); // the dialog manager chooses the focus

@@ -114,7 +114,8 @@ constexpr ICONIMAGE appIconImages[] = {
     {key40_xpm, 40, 40, 256, 20, 20}, // displays of 1024 x 768
 };
 
-constexpr ICONRESOURCE appIcon = {ICON_APP, appIconImages, std::size(appIconImages)};
+// A screen reader names it after the program.
+constexpr ICONRESOURCE appIcon = {ICON_APP, appIconImages, std::size(appIconImages), "VORLIX"};
 
 constexpr const DLGTEMPLATE *dialogs[] = {&mainDialog, &aboutDialog};
 constexpr const ICONRESOURCE *icons[] = {&appIcon};

@@ -15,6 +15,7 @@ packages=(
     xvfb xauth xdotool xclip openbox x11-xkb-utils x11-apps procps
     libsasl2-2 libsasl2-dev libsasl2-modules-otp libsasl2-modules-db
     dpkg-dev file lintian appstream desktop-file-utils bash-completion man-db
+    at-spi2-core dbus-x11 python3-pyatspi
 )
 
 missing=()

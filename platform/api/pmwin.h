@@ -191,6 +191,7 @@ struct ICONRESOURCE {
     ULONG id;
     const ICONIMAGE *images;
     ULONG imageCount;
+    const char *text = nullptr; // what it stands for, in words: a screen reader's name for it
 };
 
 // The resources bound into the program (module handle 0). The program
@@ -329,6 +330,24 @@ BOOL WinShowWindow(HWND window, BOOL show);
 BOOL WinSetFocus(HWND desktop, HWND window);
 // The control with the focus, the active frame when none has it, or 0.
 HWND WinQueryFocus(HWND desktop);
+
+// -------------------------------------------------- presentation parameters
+//
+// What a window shows a screen reader beyond its class, style and text.
+// A screen reader finds the rest in the template itself: an entry field is
+// named by the static text on its row, a button in a group box by the box.
+
+// The window's description, said after its name and kind: a text of size
+// bytes (up to its first zero byte, if it has one).
+inline constexpr ULONG PP_DESCRIPTION = 0x0101;
+// The static text reports what its dialog did: a screen reader announces
+// each text it is given. A ULONG, nonzero for yes.
+inline constexpr ULONG PP_STATUS = 0x0102;
+
+// FALSE for a parameter that is not one of these, a value that is not one
+// of its kind (PP_STATUS on a window that is no static text), or a null
+// value of a nonzero size.
+BOOL WinSetPresParam(HWND window, ULONG id, ULONG size, PVOID value);
 
 // -------------------------------------------------------------- clipboard
 

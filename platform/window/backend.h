@@ -120,6 +120,24 @@ struct ControlFacts {
     HorizontalAlignment horizontal = HorizontalAlignment::left;
     VerticalAlignment vertical = VerticalAlignment::top;
     bool wordBreak = false;
+    // How a screen reader relates the control to the others of its frame,
+    // worked out from the template's geometry once the whole dialog is
+    // made (control_relations.h); handles of controls of the same frame,
+    // or 0 for none.
+    HWND label = NULLHANDLE; // the static text or group box whose text names it
+    HWND group = NULLHANDLE; // buttons: the group box that they lie in
+    // Where it comes when the frame is read as the user sees it: rows from
+    // the top down, each from left to right (0 first).
+    ULONG readingOrder = 0;
+};
+
+// What the program tells a screen reader of a window beyond its kind, text
+// and relations (WinSetPresParam).
+struct Presentation {
+    std::string description; // what the window does, said after its name; empty: nothing
+    // A static text that reports what its dialog did: a screen reader
+    // announces each text it is given, also the same one again.
+    bool status = false;
 };
 
 // What the core tells a backend about a new control of a frame.
@@ -226,6 +244,9 @@ class Backend {
     virtual void setTextLimit(HWND control, ULONG limit) = 0;
     virtual void setFocus(HWND control, FocusReason reason) = 0;
     virtual void activateFrame(HWND frame) = 0;
+    // What a screen reader is told of a window changed; a new window has
+    // the default presentation.
+    virtual void setPresentation(HWND window, const Presentation &presentation) = 0;
 
     // Blocks until the user has acted at least once and reports what the
     // user did to sink; returns false when no input can ever come again

@@ -1,7 +1,9 @@
 // The dialog manager, a pipeline: a template becomes plain structs, its
 // dialog units become pixels (in to_pixels alone), the frame and its
-// controls are created, WM_INITDLG is sent, the frame is shown. WinLoadDlg
-// and WinDlgBox are short wrappers over it; WinDefDlgProc is one switch.
+// controls are created and related to each other (control_relations.h),
+// WM_INITDLG is sent, the frame is shown. WinLoadDlg and WinDlgBox are
+// short wrappers over it; WinDefDlgProc is one switch.
+#include "platform/window/control_relations.h"
 #include "platform/window/style_facts.h"
 #include "platform/window/window_state.h"
 
@@ -180,13 +182,18 @@ HWND create_dialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedur
     if (!created.enabled) {
         core().backend->enableWindow(handle, false);
     }
+    std::vector<RelatedControl> related;
+    for (const HWND child : created.controls) {
+        const Window &made = *find_window(child);
+        related.push_back({child, made.rect, control_facts(made.windowClass, made.style)});
+    }
+    relate_controls(related);
     for (std::size_t i = 0; i < created.controls.size(); ++i) {
         const HWND child = created.controls[i];
         const Window &made = *find_window(child);
-        core().backend->createControl(
-            child,
-            ControlInfo{handle, control_facts(made.windowClass, made.style), made.id,
-                        made.text.c_str(), made.rect, made.textLimit, spec.controls[i].icon});
+        core().backend->createControl(child, ControlInfo{handle, related[i].facts, made.id,
+                                                         made.text.c_str(), made.rect,
+                                                         made.textLimit, spec.controls[i].icon});
     }
     return handle;
 }

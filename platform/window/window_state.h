@@ -57,6 +57,7 @@ struct Window {
     bool enabled = true;
     int check = 0;       // buttons
     ULONG textLimit = 0; // entry fields, in bytes
+    Presentation presentation;
     // Frames only.
     PFNWP procedure = nullptr; // never null: WinDefDlgProc when none was given
     HWND owner = NULLHANDLE;   // owner frame, or 0 for the desktop

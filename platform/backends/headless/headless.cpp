@@ -288,6 +288,27 @@ ULONG HeadlessBackend::textLimit(HWND control) const {
     return shown == nullptr ? 0 : shown->textLimit;
 }
 
+std::vector<HWND> HeadlessBackend::controls(HWND frame) const {
+    std::vector<HWND> found;
+    // Handles grow: the map holds them in the order they were made.
+    for (const auto &[handle, shown] : windows_) {
+        if (!shown.isFrame && shown.frame == frame) {
+            found.push_back(handle);
+        }
+    }
+    return found;
+}
+
+ControlFacts HeadlessBackend::facts(HWND control) const {
+    const Shown *shown = find(control);
+    return shown == nullptr ? ControlFacts{} : shown->facts;
+}
+
+Presentation HeadlessBackend::presentation(HWND window) const {
+    const Shown *shown = find(window);
+    return shown == nullptr ? Presentation{} : shown->presentation;
+}
+
 // -------------------------------------------------------------- clipboard
 
 void HeadlessBackend::setClipboardText(std::string_view text) {
@@ -405,6 +426,7 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
         shown.dialogId = frame->dialogId;
     }
     shown.kind = info.facts.kind;
+    shown.facts = info.facts;
     shown.id = info.id;
     if (info.facts.secret) {
         shown.text = base::FieldText::secret();
@@ -515,6 +537,12 @@ void HeadlessBackend::setFocus(HWND control, FocusReason reason) {
 
 void HeadlessBackend::activateFrame(HWND frame) {
     active_ = frame;
+}
+
+void HeadlessBackend::setPresentation(HWND window, const Presentation &presentation) {
+    if (auto shown = windows_.find(window); shown != windows_.end()) {
+        shown->second.presentation = presentation;
+    }
 }
 
 } // namespace platform

@@ -108,6 +108,8 @@ class HeadlessBackend final : public Backend {
     // Control id of the newest frame of dialog_id, or of frame; or 0.
     HWND control(ULONG dialog_id, LONG id) const;
     HWND controlOf(HWND frame, LONG id) const;
+    // Every control of frame, in the order they were made.
+    std::vector<HWND> controls(HWND frame) const;
     // A control's text as shown: secret (ES_UNREADABLE) fields show one '*'
     // per character (the text itself stays in the field's secret buffer).
     // A frame's title.
@@ -127,6 +129,10 @@ class HeadlessBackend final : public Backend {
     HWND activeFrame() const { return active_; }
     ULONG textLimit(HWND control) const;
     bool isOpen() const { return open_; }
+    // What a screen reader is told: the facts a control was made with
+    // (with its relations), and what the program set for a window.
+    ControlFacts facts(HWND control) const;
+    Presentation presentation(HWND window) const;
 
     // ---- the clock (0 after reset)
     void advanceClock(Milliseconds by) { clock_ += by; }
@@ -171,6 +177,7 @@ class HeadlessBackend final : public Backend {
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
+    void setPresentation(HWND window, const Presentation &presentation) override;
     bool waitForInput(InputSink &sink) override;
     Waited waitForInputUntil(InputSink &sink, Milliseconds deadline) override;
     Milliseconds now() const override { return clock_; }
@@ -189,6 +196,8 @@ class HeadlessBackend final : public Backend {
         HWND frame = NULLHANDLE;
         ULONG dialogId = 0;
         ControlKind kind = ControlKind::other;
+        ControlFacts facts{};
+        Presentation presentation{};
         LONG id = 0;
         base::FieldText text; // a secret field's a secret
         Rect rect{};

@@ -4,6 +4,7 @@
 #include "platform/backends/qt/qt_backend.h"
 
 #include "base/secure_wipe.h"
+#include "platform/backends/qt/qt_accessible.h"
 #include "platform/backends/qt/qt_backend_impl.h"
 #include "platform/backends/qt/qt_backend_testing.h"
 #include "platform/backends/qt/qt_start.h"
@@ -60,6 +61,7 @@ bool QtBackend::open() {
         d.ownApplication = qt::start_application();
         d.ownApplication->setQuitOnLastWindowClosed(false);
     }
+    qt::install_accessibility();
     d.listen();
     d.isOpen = true;
     return true;

@@ -43,6 +43,7 @@ class QtBackend final : public Backend {
     void setTextLimit(HWND control, ULONG limit) override;
     void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
+    void setPresentation(HWND window, const Presentation &presentation) override;
     bool waitForInput(InputSink &sink) override;
     Waited waitForInputUntil(InputSink &sink, Milliseconds deadline) override;
     Milliseconds now() const override;

@@ -293,7 +293,8 @@ void set_control_text(QWidget *control, std::string_view text) {
         box->setTitle(plain_mnemonic_text(text));
     } else if (auto *label = qobject_cast<QLabel *>(control);
                label != nullptr && label->pixmap().isNull()) {
-        label->setText(from_bytes(text));
+        // A label tied to a field takes '&' for a mnemonic (qt_accessible.cpp).
+        label->setText(label->buddy() != nullptr ? plain_mnemonic_text(text) : from_bytes(text));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
+#include "platform/backends/qt/qt_accessible.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
@@ -135,8 +136,10 @@ void SecretField::setText(std::string_view text) {
     if (text == text_.view()) {
         return;
     }
+    const std::size_t before = base::utf8_count(text_.view());
     text_.assign(text);
     caret_ = anchor_ = text_.size();
+    secret_edited(*this, 0, before, base::utf8_count(text_.view()));
     showCaret();
 }
 
@@ -341,14 +344,20 @@ void SecretField::insert(QStringView typed) {
         return;
     }
     const std::size_t from = selectionStart();
-    text_.erase(from, selectionEnd() - from);
+    const std::size_t to = selectionEnd();
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t replaced = base::utf8_count(text().substr(from, to - from));
+    text_.erase(from, to - from);
     std::size_t at = from;
+    std::size_t inserted = 0;
     for_each_character(typed, [&](std::string_view character) {
         text_.insert(at, character);
         at += character.size();
+        ++inserted;
         return true;
     });
     caret_ = anchor_ = at;
+    secret_edited(*this, before, replaced, inserted);
     changed();
 }
 
@@ -356,8 +365,11 @@ void SecretField::erase(std::size_t from, std::size_t to) {
     if (readOnly_ || from == to) {
         return;
     }
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t erased = base::utf8_count(text().substr(from, to - from));
     text_.erase(from, to - from);
     caret_ = anchor_ = from;
+    secret_edited(*this, before, erased, 0);
     changed();
 }
 
@@ -383,8 +395,12 @@ void SecretField::paste(PasteSelection selection, std::uint64_t time) {
         return;
     }
     const std::size_t from = selectionStart();
-    text_.replace(from, selectionEnd() - from, line.view());
+    const std::size_t to = selectionEnd();
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t replaced = base::utf8_count(text().substr(from, to - from));
+    text_.replace(from, to - from, line.view());
     caret_ = anchor_ = from + line.size();
+    secret_edited(*this, before, replaced, base::utf8_count(line.view()));
     changed();
 }
 
@@ -483,6 +499,7 @@ void SecretField::focusOutEvent(QFocusEvent *event) {
 }
 
 void SecretField::showCaret() {
+    secret_caret_moved(*this);
     caretShown_ = hasFocus();
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (caretShown_ && flash > 0) {

@@ -42,6 +42,7 @@ class SecretField final : public QWidget {
     // the same when nothing is selected.
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
+    bool isReadOnly() const { return readOnly_; }
 
     // The text the window system gives the field, with the caret at its
     // end; the same text again leaves caret and selection as they are.

@@ -2,6 +2,7 @@
 // child widget for each control (made in qt_controls.cpp), their texts,
 // check marks, limits and states as the core sets them, their end, and
 // the focus and the active frame as the core moves them.
+#include "platform/backends/qt/qt_accessible.h"
 #include "platform/backends/qt/qt_backend_impl.h"
 #include "platform/backends/qt/qt_controls.h"
 
@@ -70,6 +71,7 @@ void QtBackend::createFrame(HWND frame, const FrameInfo &info) {
     // A frame keeps its template's size, so there is nothing to maximise.
 
     auto *widget = new QWidget(nullptr, flags);
+    qt::describe_frame(widget, facts);
     widget->setWindowTitle(qt::title_text(info.title != nullptr ? info.title : ""));
     // Controls are placed in pixels: the frame keeps the template's size.
     widget->setFixedSize(info.rect.cx, info.rect.cy);
@@ -101,6 +103,7 @@ void QtBackend::createControl(HWND control, const ControlInfo &info) {
         return;
     }
     QWidget *widget = qt::make_control(frame->second.widget, info);
+    qt::describe_control(frame->second.widget, widget, control, info);
     d.controls[control] = Impl::Control{info.frame, widget};
     d.hear(control, widget);
 }
@@ -132,9 +135,10 @@ void QtBackend::setWindowText(HWND window, std::string_view text) {
     if (const auto frame = d.frames.find(window); frame != d.frames.end()) {
         if (frame->second.widget != nullptr) {
             frame->second.widget->setWindowTitle(qt::title_text(text));
+            qt::title_changed(frame->second.widget);
         }
     } else if (QWidget *control = impl_->widget(window)) {
-        qt::set_control_text(control, text);
+        qt::set_shown_text(control, text);
     }
 }
 
@@ -176,6 +180,10 @@ void QtBackend::activateFrame(HWND frame) {
         target->raise();
         target->activateWindow();
     }
+}
+
+void QtBackend::setPresentation(HWND window, const Presentation &presentation) {
+    qt::present(impl_->widget(window), presentation);
 }
 
 } // namespace platform

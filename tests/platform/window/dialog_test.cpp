@@ -125,6 +125,9 @@ class OddFontDesktop final : public platform::Backend {
     void setTextLimit(HWND c, ULONG l) override { d_.setTextLimit(c, l); }
     void setFocus(HWND c, platform::FocusReason r) override { d_.setFocus(c, r); }
     void activateFrame(HWND f) override { d_.activateFrame(f); }
+    void setPresentation(HWND w, const platform::Presentation &p) override {
+        d_.setPresentation(w, p);
+    }
     bool waitForInput(platform::InputSink &s) override { return d_.waitForInput(s); }
     platform::Waited waitForInputUntil(platform::InputSink &s, platform::Milliseconds t) override {
         return d_.waitForInputUntil(s, t);
