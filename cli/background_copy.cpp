@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cli {
@@ -20,6 +20,7 @@ namespace {
 // What the offering process tells the command, one byte.
 constexpr char offered = 'y';
 constexpr char noDisplay = 'd';
+constexpr char notCopied = 'n';
 
 // How long the command waits for the desktop to start in the other process.
 constexpr int startTimeoutMs = 30000;
@@ -28,35 +29,41 @@ void send_report(int fd, char report) {
     base::write_all(fd, std::string_view(&report, 1));
 }
 
-// Standard input and output go nowhere: a caller reading the command's
-// output ($(vorlix --copy ...)) must not wait for this process.
-void detach_streams(bool error_too) {
+// Standard input, output and error go nowhere: a caller reading the
+// command's output ($(vorlix --copy ...)) must not wait for this process,
+// and nothing the desktop's libraries say reaches the terminal.
+void detach_streams() {
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0) {
         return;
     }
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    if (error_too) {
-        ::dup2(null, STDERR_FILENO);
-    }
+    ::dup2(null, STDERR_FILENO);
     ::close(null);
 }
 
 // The offering process: copies, reports, and serves the clipboard until
 // another program takes it (WM_DESTROYCLIPBOARD) or the desktop goes.
-[[noreturn]] void offer(const char *text, int report) {
+[[noreturn]] void offer(base::SecretBuffer &inherited, int report) {
     ::setsid(); // the terminal's hang-up does not end the offer
-    detach_streams(false);
-    const HMQ queue = WinCreateMsgQueue(appAnchor, 0);
+    detach_streams();
+    // A buffer of this process's own: the lock of the inherited one stayed
+    // with the command.
+    base::SecretBuffer text;
+    const bool held = text.assign(inherited.view());
+    inherited.clear();
+    const HMQ queue = held ? WinCreateMsgQueue(appAnchor, 0) : NULLHANDLE;
     if (queue == NULLHANDLE) {
-        send_report(report, noDisplay);
+        send_report(report, held ? noDisplay : notCopied);
         ::_exit(1);
     }
-    clipboard_copy(text);
+    if (clipboard_copy(text.c_str()) == 0) {
+        send_report(report, notCopied);
+        ::_exit(1);
+    }
     send_report(report, offered);
     ::close(report);
-    detach_streams(true);
     QMSG message{};
     while (WinGetMsg(appAnchor, &message, NULLHANDLE, 0, 0) && message.msg != WM_DESTROYCLIPBOARD) {
         WinDispatchMsg(appAnchor, &message);
@@ -68,7 +75,8 @@ void detach_streams(bool error_too) {
 
 } // namespace
 
-bool copy_in_background(const char *text, const char *&problem) {
+bool copy_in_background(base::SecretBuffer &text, int seconds, const char *&problem) {
+    (void)seconds;
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         problem = "cannot copy to the clipboard: no pipe to the copying process";
@@ -97,9 +105,14 @@ bool copy_in_background(const char *text, const char *&problem) {
     if (got && report == offered) {
         return true;
     }
-    problem = got && report == noDisplay
-                  ? "cannot copy to the clipboard: cannot open the display"
-                  : "cannot copy to the clipboard: the copying process ended first";
+    // No offer: the process that failed to make one is gone before the
+    // command ends.
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    problem = !got ? "cannot copy to the clipboard: the copying process ended first"
+              : report == noDisplay ? "cannot copy to the clipboard: cannot open the display"
+                                    : "cannot copy to the clipboard: the desktop did not take it";
     return false;
 }
 

@@ -1,0 +1,68 @@
+#include "cli/progress.h"
+
+#include "base/write_all.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+// After this long without an end the line shows, and this often it is
+// written again.
+constexpr std::chrono::milliseconds showAfter{1000};
+constexpr std::chrono::milliseconds drawEvery{250};
+
+} // namespace
+
+ProgressLine::ProgressLine(int output)
+    : output_(output), terminal_(::isatty(output) == 1), start_(Clock::now()) {}
+
+void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
+    if (!terminal_ || total == 0) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < showAfter || (shown() && now - drawn_ < drawEvery)) {
+        return;
+    }
+    drawn_ = now;
+    char text[96];
+    const int length =
+        std::snprintf(text, sizeof text, "vorlix: computing: step %llu of %llu (%llu%%)",
+                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                      static_cast<unsigned long long>(done * 100 / total));
+    if (length <= 0) {
+        return;
+    }
+    std::string line = "\r";
+    line.append(text, static_cast<std::size_t>(length));
+    // A shorter text than the one before covers it whole.
+    if (static_cast<std::size_t>(length) < width_) {
+        line.append(width_ - static_cast<std::size_t>(length), ' ');
+    }
+    base::write_all(output_, line);
+    width_ = std::max(width_, static_cast<std::size_t>(length));
+}
+
+void ProgressLine::erase() {
+    if (!shown()) {
+        return;
+    }
+    base::write_all(output_, "\r" + std::string(width_, ' ') + "\r");
+    width_ = 0;
+}
+
+void advance_with_progress(OtpChain &chain, std::uint32_t count, ProgressLine &progress) {
+    const std::uint64_t total = std::uint64_t{chain.stepsDone()} + chain.stepsLeft();
+    while (count > 0 && chain.stepsLeft() > 0) {
+        const std::uint32_t ran = chain.advance(count < stepsPerSlice ? count : stepsPerSlice);
+        count -= ran;
+        progress.update(chain.stepsDone(), total);
+    }
+}
+
+} // namespace cli
