@@ -6,26 +6,39 @@
 #include <cstdio>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
-// After this long without an end the line shows, and this often it is
-// written again.
-constexpr std::chrono::milliseconds showAfter{1000};
-constexpr std::chrono::milliseconds drawEvery{250};
+// After this many milliseconds without an end the line shows, and this
+// often it is written again.
+constexpr std::int64_t showAfter = 1000;
+constexpr std::int64_t drawEvery = 250;
+
+// The monotonic clock, read straight from the C library, which the
+// program binds at its start: the first call of a library function that
+// is bound when it is first called runs the dynamic linker's resolver,
+// and that saves the vector registers on the stack, where the seed hash's
+// last block (seed and secret) would then stay. The standard library's
+// clocks are such calls.
+std::int64_t now_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 } // namespace
 
 ProgressLine::ProgressLine(int output)
-    : output_(output), terminal_(::isatty(output) == 1), start_(Clock::now()) {}
+    : output_(output), terminal_(::isatty(output) == 1), start_(now_ms()) {}
 
 void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
     if (!terminal_ || total == 0) {
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const std::int64_t now = now_ms();
     if (now - start_ < showAfter || (shown() && now - drawn_ < drawEvery)) {
         return;
     }

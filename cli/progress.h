@@ -4,7 +4,6 @@
 
 #include "engine/passphrase.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,8 +14,6 @@ namespace cli {
 // is written again a few times a second, over itself, until erase.
 class ProgressLine {
   public:
-    using Clock = std::chrono::steady_clock;
-
     explicit ProgressLine(int output);
     ~ProgressLine() { erase(); }
     ProgressLine(const ProgressLine &) = delete;
@@ -33,9 +30,9 @@ class ProgressLine {
   private:
     int output_;
     bool terminal_;
-    Clock::time_point start_;
-    Clock::time_point drawn_{};
-    std::size_t width_ = 0; // the characters on show
+    std::int64_t start_;     // milliseconds of the monotonic clock
+    std::int64_t drawn_ = 0; // when the line was last written
+    std::size_t width_ = 0;  // the characters on show
 };
 
 // The steps of one slice: a few milliseconds of the slowest algorithm, so
