@@ -237,12 +237,23 @@ void fetch(HWND dialog) {
     show_status(dialog, "Fetched the parameters from the clipboard.");
 }
 
+// What the status line says when the window opens: that the choices made
+// in it will not be kept, when the profile could not be read (the terminal
+// has the line that says why); else nothing.
+const char *start_status() {
+    return appSettings->profileKept() ? nullptr
+                                      : "Your settings will not be kept: see the terminal.";
+}
+
 } // namespace
 
 MRESULT MainDialogProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     switch (message) {
     case WM_INITDLG:
         show_settings(dialog);
+        if (const char *status = start_status()) {
+            show_status(dialog, status);
+        }
         return MRFROMLONG(FALSE); // the dialog manager chooses the focus
 
     case WM_COMMAND:

@@ -11,6 +11,7 @@
 #include "settings/choices.h"
 #include "settings/otp_settings.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,15 @@ std::optional<Algorithm> run_algorithm(const Options &options, const Challenge &
     return challenge.algorithm ? challenge.algorithm : settings.algorithm();
 }
 
+// A profile that could not be read, and the defaults taken in its place.
+void warn_if_profile_unread(const OtpSettings &settings) {
+    if (!settings.profileFailure().empty()) {
+        std::fprintf(stderr, "vorlix: settings not read from %s; using the defaults (%s, %s)\n",
+                     settings.profileFailure().c_str(), settings.algorithmName(),
+                     settings.form() == Form::words ? "six words" : "hex");
+    }
+}
+
 // Puts the passphrase, as printed, on the clipboard. The values are wiped
 // first: the offering process starts with a copy of this one's memory.
 Ended copy(OtpValues &values, const PassphraseForm &form, int seconds) {
@@ -108,6 +118,7 @@ int run_command_line(int argc, char **argv) {
     }
     // The window's last choices; the profile is read, never written.
     const Session session(Session::Kind::terminal);
+    warn_if_profile_unread(session.settings());
     const std::optional<Algorithm> algorithm =
         run_algorithm(options, challenge, session.settings());
     if (!algorithm) {

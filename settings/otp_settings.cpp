@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,7 +56,7 @@ constexpr Defaults noProfile = [] {
     return defaults;
 }();
 
-// Opens "VORLIX.ini". The name is formed anew for each open, in an array
+// Opens "VORLIX.ini". The name is formed anew for the open, in an array
 // of exactly its 10 characters and the terminator, released at once.
 HINI open_profile(OtpSettings::ProfileAccess access) {
     auto file_name = std::make_unique<char[]>(11);
@@ -103,9 +104,18 @@ OtpSettings::~OtpSettings() {
 void OtpSettings::loadProfile() {
     delete[] params;
     params = nullptr;
+    if (profile_ != NULLHANDLE) { // loaded before: its writes are dropped
+        PrfCloseProfile(profile_);
+        profile_ = NULLHANDLE;
+    }
 
     const HINI profile = open_profile(access_);
+    profileFailure_.clear();
     if (profile == NULLHANDLE) {
+        char failure[8192]; // any path the system takes, and its reason
+        if (PrfQueryOpenFailure(failure, sizeof failure) > 0) {
+            profileFailure_ = failure;
+        }
         setAlgorithm(noProfile.algorithm);
         setLineEnd(noProfile.lineEnd);
         setForm(noProfile.form);
@@ -132,14 +142,15 @@ void OtpSettings::loadProfile() {
                           static_cast<ULONG>(size));
     params[size - 1] = '\0';
 
-    PrfCloseProfile(profile);
+    if (access_ == ProfileAccess::readOnly) {
+        PrfCloseProfile(profile);
+    } else {
+        profile_ = profile;
+    }
 }
 
 void OtpSettings::saveProfile() {
-    if (access_ == ProfileAccess::readOnly) {
-        return;
-    }
-    const HINI profile = open_profile(access_);
+    const HINI profile = std::exchange(profile_, NULLHANDLE);
     if (profile == NULLHANDLE) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The program's one settings object, reached through appSettings. Creating
 // it reads the profile; destroying it writes the profile back. appAnchor
@@ -15,7 +16,10 @@ class OtpSettings {
   public:
     // How the object keeps the profile: read when it is made and written
     // back when it goes (the window's), or only read (the command line's:
-    // a missing profile is then not made and nothing is ever written).
+    // a missing profile is then not made and nothing is ever written). The
+    // window's object holds the profile open from the one to the other, so
+    // that the write-back tells the keys the user changed from those left
+    // as read, which keep what another window may have saved meanwhile.
     enum class ProfileAccess { readWrite, readOnly };
 
     explicit OtpSettings(ProfileAccess access = ProfileAccess::readWrite);
@@ -32,9 +36,20 @@ class OtpSettings {
     // missing. Used by the constructor.
     void loadProfile();
     // Writes the six keys in the order HashAlg, AppendStr, DispWord,
-    // AutoDecrement, POINT, Params; nothing when the profile cannot be
-    // opened or the object only reads it. Used by the destructor.
+    // AutoDecrement, POINT, Params, and closes the profile; nothing when
+    // the profile could not be opened at the load or the object only
+    // reads it. Used by the destructor.
     void saveProfile();
+
+    // Whether the settings of this run are written back at its end: false
+    // when the load could not open or read the profile (the window's
+    // object has then said why on standard error), and for an object that
+    // only reads.
+    bool profileKept() const { return profile_ != NULLHANDLE; }
+    // Why the load could not open or read the profile, as "PATH: REASON";
+    // empty when it read it, and when there was none to read (an object
+    // that only reads, of a profile not made yet).
+    const std::string &profileFailure() const { return profileFailure_; }
 
     // Replaces params by an owned copy of text and returns the copy.
     const char *setParams(const char *text);
@@ -79,4 +94,6 @@ class OtpSettings {
     POINTL position{};            // main dialog's lower-left corner, desktop pixels
     // NOLINTEND(readability-identifier-naming)
     ProfileAccess access_;
+    HINI profile_ = NULLHANDLE; // the window's profile, open from the load to the save
+    std::string profileFailure_;
 };

@@ -15,6 +15,9 @@ inline constexpr HWND HWND_BOTTOM = 4;
 // Messages.
 inline constexpr ULONG WM_NULL = 0x0000;
 inline constexpr ULONG WM_COMMAND = 0x0020;
+// A timer of WinStartTimer is due; mp1: its id. It is not posted: a
+// queue gives it when nothing else waits (see WinStartTimer).
+inline constexpr ULONG WM_TIMER = 0x0024;
 inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_QUIT = 0x002A;
 inline constexpr ULONG WM_CONTROL = 0x0030;
@@ -210,19 +213,39 @@ HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 // Destroys every window of the queue, and the messages waiting in it.
 BOOL WinDestroyMsgQueue(HMQ hmq);
 // Takes the oldest message that passes the filter (a window, or 0 for
-// all; a message range, or 0 and 0 for all), waiting for user input while
-// there is none. FALSE for WM_QUIT; also FALSE, with WM_QUIT in *qmsg,
-// when the backend reports that no input can ever come again, so that no
-// loop waits forever.
+// all; a message range, or 0 and 0 for all), waiting for user input or a
+// timer's WM_TIMER while there is none. FALSE for WM_QUIT; also FALSE,
+// with WM_QUIT in *qmsg, when the backend reports that no input can ever
+// come again and no timer runs, so that no loop waits forever.
 BOOL WinGetMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last);
-// As WinGetMsg, but never waits: FALSE when no message passes the filter.
-// PM_REMOVE takes the message, PM_NOREMOVE leaves it in the queue.
+// As WinGetMsg, but never waits: FALSE when no message passes the filter
+// and no timer that passes it is due. PM_REMOVE takes the message (a
+// timer's WM_TIMER: the timer is next due a timeout later), PM_NOREMOVE
+// leaves it where it was.
 BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG options);
 MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg);
 // Appends to the queue of the window's thread (window 0: the caller's).
 BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 // Calls the window's procedure at once and returns its result.
 MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+
+// The highest id that a timer may have; ids start at 1.
+inline constexpr ULONG TID_USERMAX = 0x7FFF;
+// Starts the timer idTimer of window hwnd, a window of the calling
+// thread's queue (hab: that thread's anchor block), or of the queue itself
+// for hwnd NULLHANDLE; starting it again starts its timeout over. From now
+// on, every dtTimeout milliseconds (1 at least), the timer is due, and the
+// queue gives WM_TIMER (hwnd, mp1: the id) once no posted message waits
+// and the input that came before the moment has been taken: work that runs
+// on a short timer leaves the desktop its paints and the user's input in
+// between. A timer that fell behind (the program was busy over several
+// timeouts) gives one WM_TIMER and is next due at the next timeout from
+// then; WinGetMsg waits for it as for input, and WinPeekMsg gives it when it
+// is due. Returns idTimer, or 0 when hab, hwnd or the id (1 to TID_USERMAX)
+// is not valid. A timer ends with WinStopTimer, its window or its queue.
+ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
+// FALSE when no such timer runs.
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // Parent: HWND_DESKTOP. Owner: HWND_DESKTOP or a window of the caller's
 // queue. Module: 0, the program's own resources (programResources).

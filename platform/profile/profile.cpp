@@ -1,5 +1,7 @@
 // The profile facility: profiles are read whole at open, kept in memory,
-// and written back at close, atomically, when something changed.
+// and written back at close, atomically, when something changed: the keys
+// that changed go into the file as it is then, so that the changes that
+// another run saved meanwhile stay.
 
 #include "platform/api/pmshapi.h"
 
@@ -10,12 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,15 +38,15 @@ int open_file(const char *path, int flags, mode_t mode) {
 
 } // namespace
 
-const SystemCalls systemOwnCalls{open_file, ::write, ::fsync, ::rename, ::flock};
-SystemCalls systemCalls{open_file, ::write, ::fsync, ::rename, ::flock};
+const SystemCalls systemOwnCalls{open_file, ::write, ::fsync, ::rename, ::flock, ::fchown};
+SystemCalls systemCalls{open_file, ::write, ::fsync, ::rename, ::flock, ::fchown};
 
 namespace {
 
 struct OpenProfile {
     std::string path;
-    Profile contents;
-    bool changed = false;  // a write stored a value that differs from the one read
+    Profile read;          // as the open read it
+    Profile contents;      // with the writes since: what the queries give
     bool readOnly = false; // opened for reading: writes fail, close writes nothing
 };
 
@@ -63,6 +67,13 @@ class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(Descriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor() { close(); }
@@ -109,10 +120,14 @@ bool is_absolute(const char *path) {
     return path != nullptr && path[0] == '/';
 }
 
+// A name that can stand for a file: not empty, not "." or "..".
+bool is_file_name(std::string_view name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+// Where the profile of a file name lives; null when it has no directory
+// part and there is no configuration folder to put it in.
 std::optional<Location> locate(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") {
-        return std::nullopt;
-    }
     if (name.find('/') != std::string_view::npos) {
         return Location{std::string(name), {}};
     }
@@ -178,26 +193,36 @@ std::string protection(const std::string &path, const char *kind) {
 
 // Makes folder and the folders above it that are missing, each 0700, in
 // folders the user has not protected, adding each one made to `made` so
-// that a failure can take them away.
-bool make_folder(const std::string &folder, std::vector<std::string> &made) {
+// that a failure can take them away. On failure, why says why.
+bool make_folder(const std::string &folder, std::vector<std::string> &made, std::string &why) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0) {
-        return S_ISDIR(status.st_mode);
+        why = S_ISDIR(status.st_mode) ? std::string() : describe_error(ENOTDIR);
+        return why.empty();
     }
     const std::size_t end = folder.find_last_not_of('/');
     const std::size_t slash = end == std::string::npos ? end : folder.rfind('/', end);
     if (errno != ENOENT || slash == std::string::npos) {
+        why = describe_error(errno);
         return false;
     }
     const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
-    if (!make_folder(parent, made) || !protection(parent, "folder").empty()) {
+    if (!make_folder(parent, made, why)) {
+        return false;
+    }
+    if (why = protection(parent, "folder"); !why.empty()) {
         return false;
     }
     if (::mkdir(folder.c_str(), 0700) != 0) {
-        return errno == EEXIST;
+        why = errno == EEXIST ? std::string() : describe_error(errno);
+        return why.empty();
     }
     made.push_back(folder);
-    return ::chmod(folder.c_str(), 0700) == 0; // exact, whatever the umask
+    if (::chmod(folder.c_str(), 0700) != 0) { // exact, whatever the umask
+        why = describe_error(errno);
+        return false;
+    }
+    return true;
 }
 
 void remove_folders(const std::vector<std::string> &made) {
@@ -208,49 +233,75 @@ void remove_folders(const std::vector<std::string> &made) {
 
 enum class ReadResult { read, missing, failed };
 
-ReadResult read_file(const std::string &path, std::string &text) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
-    // below like everything else that is not a regular file.
-    Descriptor file(
-        systemCalls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (!file) {
-        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
-    }
+const char *const tooLarge = "it is larger than 1 MiB";
+
+// Reads the whole of the file open as fd, a regular file of at most
+// maxFileSize bytes. On failure, why says why.
+ReadResult read_all(int fd, std::string &text, std::string &why) {
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uintmax_t>(status.st_size) > maxFileSize) {
+    if (::fstat(fd, &status) != 0) {
+        why = describe_error(errno);
+        return ReadResult::failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file";
+        return ReadResult::failed;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxFileSize) {
+        why = tooLarge;
         return ReadResult::failed;
     }
     text.clear();
     text.reserve(static_cast<std::size_t>(status.st_size));
     char chunk[16384];
     for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
+            why = got == 0 ? std::string() : describe_error(errno);
             return got == 0 ? ReadResult::read : ReadResult::failed;
         }
         text.append(chunk, static_cast<std::size_t>(got));
         if (text.size() > maxFileSize) { // it grew since the fstat
+            why = tooLarge;
             return ReadResult::failed;
         }
     }
 }
 
+// O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused like
+// everything else that is not a regular file.
+int open_for_reading(const std::string &path) {
+    return systemCalls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+}
+
+ReadResult read_file(const std::string &path, std::string &text, std::string &why) {
+    Descriptor file(open_for_reading(path));
+    if (!file) {
+        const int error = errno;
+        why = describe_error(error);
+        return error == ENOENT ? ReadResult::missing : ReadResult::failed;
+    }
+    return read_all(file.get(), text, why);
+}
+
 enum class CreateResult { made, exists, failed };
 
-CreateResult create_empty_file(const std::string &path) {
-    if (!protection(folder_of(path), "folder").empty()) {
+CreateResult create_empty_file(const std::string &path, std::string &why) {
+    if (why = protection(folder_of(path), "folder"); !why.empty()) {
         return CreateResult::failed;
     }
     Descriptor file(
         systemCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
     if (!file) {
-        return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+        const int error = errno;
+        why = describe_error(error);
+        return error == EEXIST ? CreateResult::exists : CreateResult::failed;
     }
     if (::fchmod(file.get(), 0600) != 0) { // exact, whatever the umask
+        why = describe_error(errno);
         ::unlink(path.c_str());
         return CreateResult::failed;
     }
@@ -307,8 +358,9 @@ Descriptor create_temporary(const std::string &folder, const std::string &name,
 }
 
 // Removes the new files that killed saves of the profile at path left beside
-// its final target: ours, 0600, with no other name, and which no live save
-// holds locked. Nothing in a protected folder.
+// its final target: with no other name, which no live save holds locked,
+// and as a save makes them: ours and 0600, or already given the owner and
+// the mode of the profile's file. Nothing in a protected folder.
 void remove_leftovers(const std::string &path) {
     const std::optional<std::string> target = follow_links(path);
     if (!target) {
@@ -318,6 +370,14 @@ void remove_leftovers(const std::string &path) {
     if (!protection(folder, "folder").empty()) {
         return;
     }
+    struct stat profile {};
+    const bool have_profile = ::stat(target->c_str(), &profile) == 0 && S_ISREG(profile.st_mode);
+    const auto made_by_a_save = [&](const struct stat &status) {
+        const mode_t mode = status.st_mode & 07777;
+        return (status.st_uid == ::geteuid() ||
+                (have_profile && status.st_uid == profile.st_uid)) &&
+               (mode == 0600 || (have_profile && mode == (profile.st_mode & 07777)));
+    };
     for (int slot = 0; slot < temporarySlots; ++slot) {
         const std::string leftover = temporary_name(folder, name_of(*target), slot);
         struct stat status {};
@@ -327,8 +387,7 @@ void remove_leftovers(const std::string &path) {
         Descriptor file(
             systemCalls.open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
         if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_uid != ::geteuid() || status.st_nlink != 1 ||
-            (status.st_mode & 07777) != 0600 ||
+            status.st_nlink != 1 || !made_by_a_save(status) ||
             systemCalls.flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
@@ -344,36 +403,106 @@ bool sync_folder(const std::string &folder) {
     return handle && systemCalls.fsync(handle.get()) == 0;
 }
 
-// Replaces the file that path leads to with text: a new file beside it,
-// written in full and flushed, then renamed over it, so that a crash at any
-// moment leaves the old file or the new one. A protected file or folder is
-// left alone; on any failure before the rename the new file is removed and
-// the old one is untouched. Gives why it failed, or an empty text.
-std::string save_file(const std::string &path, std::string_view text) {
-    const std::optional<std::string> target = follow_links(path);
-    if (!target) {
+// The file that a save replaces, held open and locked, and what it holds.
+// No file when there is none (any more): the save makes it.
+struct Current {
+    Descriptor file{-1};
+    std::string text;
+};
+
+// How long a save waits for another save of the same profile to end: far
+// longer than a save takes, short enough for a stopped one (a process
+// suspended in its save) not to hold up the next.
+constexpr std::chrono::milliseconds lockPatience{2000};
+
+// Opens the file at target and locks it, so that saves of one profile
+// follow one another and each merges its changes into what the one before
+// left: a save that finds the file replaced once it holds the lock locks
+// the new one. On a file system without locks, or past lockPatience, it
+// goes on unlocked. Gives why the file cannot be read, or an empty text.
+std::string lock_current(const std::string &target, Current &current) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point give_up = Clock::now() + lockPatience;
+    for (;;) {
+        Descriptor file(open_for_reading(target));
+        if (!file) {
+            current.text.clear();
+            return errno == ENOENT ? std::string() : describe_error(errno);
+        }
+        const bool locked = systemCalls.flock(file.get(), LOCK_EX | LOCK_NB) == 0;
+        const bool waiting = locked ? !same_file(file.get(), target) : errno == EWOULDBLOCK;
+        if (waiting && Clock::now() < give_up) {
+            if (!locked) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            continue;
+        }
+        std::string why;
+        if (read_all(file.get(), current.text, why) != ReadResult::read) {
+            return why;
+        }
+        current.file = std::move(file);
+        return {};
+    }
+}
+
+// Gives the new file the owner, group and mode of the file it replaces
+// (as root, a user's file stays the user's). Gives why it cannot, or an
+// empty text: then the old file stays, rather than pass to its saver.
+std::string keep_owner(int fd, const struct stat &old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
         return describe_error(errno);
     }
-    const std::string folder = folder_of(*target);
-    if (std::string why = protection(*target, "file"); !why.empty()) {
-        return why;
+    const uid_t owner = made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+    const gid_t group = made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid;
+    if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) &&
+        systemCalls.fchown(fd, owner, group) != 0) {
+        return "cannot keep its owner and group: " + describe_error(errno);
     }
-    if (std::string why = protection(folder, "folder"); !why.empty()) {
-        return why;
+    // After the fchown, which clears the set-ID bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        return describe_error(errno);
+    }
+    return {};
+}
+
+// Replaces the file target (a final target, not a link) in folder with
+// text: a new file beside it, given the old one's owner, group and mode,
+// written in full and flushed, then renamed over it, so that a crash at
+// any moment leaves the old file or the new one. A file that has other
+// hard links is replaced all the same: they keep the old text, and the
+// profile keeps its promise of a whole file. On any failure before the
+// rename the new file is removed and the old one is untouched. Gives why
+// it failed, or an empty text.
+std::string replace_file(const std::string &target, const std::string &folder,
+                         std::string_view text, const Current &current) {
+    struct stat old {};
+    if (current.file && ::fstat(current.file.get(), &old) != 0) {
+        return describe_error(errno);
     }
     std::string temporary;
-    Descriptor file = create_temporary(folder, name_of(*target), temporary);
+    Descriptor file = create_temporary(folder, name_of(target), temporary);
     if (!file) {
         return describe_error(errno);
+    }
+    const auto remove_new_file = [&] {
+        if (same_file(file.get(), temporary)) {
+            ::unlink(temporary.c_str());
+        }
+    };
+    if (current.file) {
+        if (std::string why = keep_owner(file.get(), old); !why.empty()) {
+            remove_new_file();
+            return why;
+        }
     }
     // Closed only after the rename: the lock guards the new file till then.
     if (!base::write_all(file.get(), text, systemCalls.write) ||
         systemCalls.fsync(file.get()) != 0 ||
-        systemCalls.rename(temporary.c_str(), target->c_str()) != 0) {
+        systemCalls.rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        if (same_file(file.get(), temporary)) {
-            ::unlink(temporary.c_str());
-        }
+        remove_new_file();
         return describe_error(error);
     }
     file.close();
@@ -384,26 +513,91 @@ std::string save_file(const std::string &path, std::string_view text) {
     return {};
 }
 
-// One line on standard error: the program (as the process was started),
-// the profile's path as the program named it, and why. Control bytes of
-// the path are shown escaped, so that the line stays one line.
-void report_not_saved(const std::string &path, const std::string &reason) {
-    std::string line = program_invocation_short_name;
-    line += ": settings not saved to ";
+// Keys with their values, each with its application.
+using Changes = std::vector<std::pair<const Application *, const Entry *>>;
+
+// The keys whose values a run changed: those of contents that read, the
+// profile as the run opened it, does not hold with the same value.
+Changes changes_of(const OpenProfile &profile) {
+    Changes changes;
+    for (const Application &application : profile.contents.applications()) {
+        for (const Entry &entry : application.entries) {
+            const Bytes *before = profile.read.find(application.name, entry.key);
+            if (before == nullptr || *before != entry.value) {
+                changes.emplace_back(&application, &entry);
+            }
+        }
+    }
+    return changes;
+}
+
+// Saves the changes of a run into the profile as it is on disk now, under
+// the lock of the file: a key that the run wrote with the value it read
+// keeps what the file holds now, another run's change perhaps; every other
+// line stays as it is. Nothing is written when the file already holds the
+// changes. A protected file or folder is left alone. Gives why the save
+// failed, or an empty text.
+std::string save_changes(const OpenProfile &profile, const Changes &changes) {
+    const std::optional<std::string> target = follow_links(profile.path);
+    if (!target) {
+        return describe_error(errno);
+    }
+    const std::string folder = folder_of(*target);
+    if (std::string why = protection(*target, "file"); !why.empty()) {
+        return why;
+    }
+    if (std::string why = protection(folder, "folder"); !why.empty()) {
+        return why;
+    }
+    Current current;
+    if (std::string why = lock_current(*target, current); !why.empty()) {
+        return why;
+    }
+    Profile merged = parse_profile(current.text);
+    bool changed = false;
+    for (const auto &[application, entry] : changes) {
+        switch (merged.set(application->name, entry->key, entry->value, maxFileSize)) {
+        case Profile::SetResult::changed:
+            changed = true;
+            break;
+        case Profile::SetResult::unchanged:
+            break;
+        case Profile::SetResult::refused:
+            return "it would grow larger than 1 MiB";
+        }
+    }
+    return changed ? replace_file(*target, folder, format_profile(merged), current) : std::string();
+}
+
+// A path as a line on standard error shows it: control bytes escaped, so
+// that the line stays one line.
+std::string shown_path(const std::string &path) {
+    std::string shown;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
             constexpr char digits[] = "0123456789abcdef";
-            line += "\\x";
-            line += digits[byte >> 4];
-            line += digits[byte & 0xf];
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 0xf];
         } else {
-            line += c;
+            shown += c;
         }
     }
-    line += ": " + reason + '\n';
+    return shown;
+}
+
+// One line on standard error: the program (as the process was started),
+// what happened to the settings, and the path and why ("PATH: REASON").
+void report(const char *what, const std::string &path_and_reason) {
+    const std::string line =
+        std::string(program_invocation_short_name) + ": " + what + path_and_reason + '\n';
     base::write_all(STDERR_FILENO, line, systemCalls.write);
 }
+
+// Why the calling thread's last open gave no handle: "PATH: REASON", or
+// empty.
+thread_local std::string lastOpenFailure;
 
 // ------------------------------------------------------------ values
 
@@ -415,16 +609,21 @@ BOOL store_value(HINI handle, PCSZ app, PCSZ key, std::string_view value) {
         return FALSE;
     }
     // The limit keeps the file within what the next open reads.
-    switch (profile->contents.set(app, key, value, maxFileSize)) {
-    case Profile::SetResult::changed:
-        profile->changed = true;
-        return TRUE;
-    case Profile::SetResult::unchanged:
-        return TRUE;
-    case Profile::SetResult::refused:
-        break;
+    return profile->contents.set(app, key, value, maxFileSize) == Profile::SetResult::refused
+               ? FALSE
+               : TRUE;
+}
+
+// Copies text terminated into buffer, cut to fit size; gives the bytes
+// copied, terminator included (0 for size 0).
+ULONG copy_text(std::string_view text, PVOID buffer, ULONG size) {
+    if (size == 0) {
+        return 0;
     }
-    return FALSE;
+    const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), copied);
+    static_cast<char *>(buffer)[copied] = '\0';
+    return static_cast<ULONG>(copied + 1);
 }
 
 } // namespace
@@ -435,31 +634,51 @@ using namespace platform::profile;
 
 namespace {
 
+// No handle, for why: the failure kept for PrfQueryOpenFailure and, for a
+// profile opened to be written back, said on standard error, once for
+// each open.
+HINI refuse_open(const std::string &path, const std::string &why, bool for_reading) {
+    lastOpenFailure = shown_path(path) + ": " + why;
+    if (!for_reading) {
+        report("settings not read from ", lastOpenFailure);
+    }
+    return NULLHANDLE;
+}
+
 HINI open_profile(HAB hab, PCSZ file_name, bool for_reading) {
-    if (hab == NULLHANDLE || file_name == nullptr) {
+    lastOpenFailure.clear();
+    if (hab == NULLHANDLE || file_name == nullptr || !is_file_name(file_name)) {
         return NULLHANDLE;
     }
     const std::optional<Location> location = locate(file_name);
     if (!location) {
-        return NULLHANDLE;
+        return refuse_open(file_name, "neither XDG_CONFIG_HOME nor HOME names a folder",
+                           for_reading);
     }
 
     std::string text;
-    ReadResult read = read_file(location->path, text);
-    if (read == ReadResult::missing && !for_reading) {
+    std::string why;
+    ReadResult read = read_file(location->path, text, why);
+    if (read == ReadResult::missing && for_reading) {
+        return NULLHANDLE; // nothing to read, and nothing wrong
+    }
+    if (read == ReadResult::missing) {
         std::vector<std::string> made;
-        const bool have_folder = location->folder.empty() || make_folder(location->folder, made);
+        const bool have_folder =
+            location->folder.empty() || make_folder(location->folder, made, why);
         const CreateResult created =
-            have_folder ? create_empty_file(location->path) : CreateResult::failed;
+            have_folder ? create_empty_file(location->path, why) : CreateResult::failed;
         if (created == CreateResult::failed) {
             remove_folders(made); // nothing on disk changes
-            return NULLHANDLE;
+            return refuse_open(location->path, "it is missing and cannot be made: " + why,
+                               for_reading);
         }
         // Someone else made it since: read theirs, once.
-        read = created == CreateResult::made ? ReadResult::read : read_file(location->path, text);
+        read =
+            created == CreateResult::made ? ReadResult::read : read_file(location->path, text, why);
     }
     if (read != ReadResult::read) {
-        return NULLHANDLE;
+        return refuse_open(location->path, why, for_reading);
     }
 
     if (!for_reading) {
@@ -468,7 +687,8 @@ HINI open_profile(HAB hab, PCSZ file_name, bool for_reading) {
 
     auto profile = std::make_unique<OpenProfile>();
     profile->path = location->path;
-    profile->contents = parse_profile(text);
+    profile->read = parse_profile(text);
+    profile->contents = profile->read;
     profile->readOnly = for_reading;
 
     Registry &profiles = registry();
@@ -486,6 +706,13 @@ HINI PrfOpenProfileForReading(HAB hab, PCSZ file_name) {
     return open_profile(hab, file_name, true);
 }
 
+ULONG PrfQueryOpenFailure(PVOID buffer, ULONG size) {
+    if (buffer == nullptr || lastOpenFailure.empty()) {
+        return 0;
+    }
+    return copy_text(lastOpenFailure, buffer, size);
+}
+
 BOOL PrfCloseProfile(HINI handle) {
     std::unique_ptr<OpenProfile> profile;
     {
@@ -495,13 +722,14 @@ BOOL PrfCloseProfile(HINI handle) {
         if (profile == nullptr) {
             return FALSE;
         }
-        if (!profile->changed) {
-            return TRUE;
-        }
     }
-    const std::string failure = save_file(profile->path, format_profile(profile->contents));
+    const auto changes = changes_of(*profile);
+    if (changes.empty()) {
+        return TRUE;
+    }
+    const std::string failure = save_changes(*profile, changes);
     if (!failure.empty()) {
-        report_not_saved(profile->path, failure);
+        report("settings not saved to ", shown_path(profile->path) + ": " + failure);
         return FALSE;
     }
     return TRUE;
@@ -557,13 +785,7 @@ ULONG PrfQueryProfileString(HINI handle, PCSZ app, PCSZ key, PCSZ default_text, 
     } else {
         return 0;
     }
-    if (size == 0) {
-        return 0;
-    }
-    const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), copied);
-    static_cast<char *>(buffer)[copied] = '\0';
-    return static_cast<ULONG>(copied + 1);
+    return copy_text(text, buffer, size);
 }
 
 BOOL PrfWriteProfileData(HINI handle, PCSZ app, PCSZ key, const void *data, ULONG size) {

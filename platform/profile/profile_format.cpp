@@ -272,7 +272,7 @@ std::size_t Profile::addApplication(std::string_view app, std::size_t keys_end) 
     const std::size_t position = applications_.size();
     applicationIndex_.emplace(app, position);
     applications_.push_back({Bytes(app), {}});
-    layouts_.push_back({keys_end, {}});
+    layouts_.push_back({keys_end, {}, {}});
     entryIndex_.emplace_back();
     return position;
 }
@@ -293,6 +293,9 @@ Profile::SetResult Profile::set(std::string_view app, std::string_view key, std:
         if (const auto entry = entryIndex_[position].find(key);
             entry != entryIndex_[position].end()) {
             return replaceValue(position, entry->second, value, size_limit);
+        }
+        if (layouts_[position].unread.contains(key)) {
+            return fillUnread(position, key, value, size_limit);
         }
     }
 
@@ -332,6 +335,36 @@ Profile::SetResult Profile::replaceValue(std::size_t application, std::size_t en
     }
     stored = value;
     placement.rewritten = placement.begin != none;
+    fileSize_ = resized;
+    return SetResult::changed;
+}
+
+Profile::SetResult Profile::fillUnread(std::size_t application, std::string_view key,
+                                       std::string_view value, std::size_t size_limit) {
+    Layout &layout = layouts_[application];
+    const auto found = layout.unread.find(key);
+    const Unread line = found->second;
+    const std::size_t resized = fileSize_ - (line.end - line.begin) + value_size(value);
+    if (resized > size_limit) {
+        return SetResult::refused;
+    }
+    // The key takes its line's place among the entries, so that the
+    // entries stay in the order of the file.
+    std::vector<Entry> &entries = applications_[application].entries;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(line.position),
+                   {Bytes(key), Bytes(value)});
+    layout.placements.insert(layout.placements.begin() + static_cast<std::ptrdiff_t>(line.position),
+                             {line.begin, line.end, true});
+    for (auto &[name, index] : entryIndex_[application]) {
+        index += index >= line.position ? 1 : 0;
+    }
+    entryIndex_[application].emplace(key, line.position);
+    layout.unread.erase(found);
+    for (auto &[name, other] : layout.unread) {
+        const bool after = other.position > line.position ||
+                           (other.position == line.position && other.begin > line.begin);
+        other.position += after ? 1 : 0;
+    }
     fileSize_ = resized;
     return SetResult::changed;
 }
@@ -376,18 +409,26 @@ Profile parse_profile(std::string_view text) {
         }
         const std::optional<Bytes> key = unescape(trim_back(line.substr(0, equals)));
         const std::string_view written = trim_front(line.substr(equals + 1));
-        const std::optional<Bytes> value = parse_value(written);
-        if (!key || key->empty() || !value) {
+        if (!key || key->empty()) {
             continue;
         }
         const std::size_t begin = static_cast<std::size_t>(written.data() - text.data());
-        const Profile::Placement placement{begin, begin + written.size(), false};
+        const std::size_t end = begin + written.size();
         std::vector<Entry> &entries = profile.applications_[application].entries;
         Profile::Layout &layout = profile.layouts_[application];
+        const std::optional<Bytes> value = parse_value(written);
+        if (!value) {
+            if (!profile.entryIndex_[application].contains(*key)) {
+                layout.unread.insert_or_assign(*key, Profile::Unread{begin, end, entries.size()});
+            }
+            continue;
+        }
+        const Profile::Placement placement{begin, end, false};
         const auto [found, added] = profile.entryIndex_[application].emplace(*key, entries.size());
         if (added) {
             entries.push_back({*key, *value});
             layout.placements.push_back(placement);
+            layout.unread.erase(*key);
         } else {
             entries[found->second].value = *value;
             layout.placements[found->second] = placement;

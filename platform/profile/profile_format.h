@@ -20,13 +20,17 @@
 // and reads hex digits in either case. A line that does not parse, and
 // every line under a section line that does not, holds no value. A later
 // line for the same key replaces the value and keeps the key's place; a
-// second section of the same name adds to the first.
+// second section of the same name adds to the first. A key line whose value
+// does not parse (POINT=data:zz) holds no value either, but it stays the
+// key's line: when no line of that key parses, a value set for the key is
+// written on the last such line.
 //
 // The writer gives back the text that was read, byte for byte, but for the
 // values set since, each written in the writer's form in place of the old
-// one on the line that held it (the line that the reader took it from),
-// and the keys new to the file, each on a line of its own after the last
-// line of its application, new applications at the end of the file.
+// one on the line that held it (the line that the reader took it from, or
+// the key's line whose value did not parse), and the keys new to the file,
+// each on a line of its own after the last line of its application, new
+// applications at the end of the file.
 #pragma once
 
 #include <cstddef>
@@ -98,15 +102,26 @@ class Profile {
         std::size_t end = none;
         bool rewritten = false; // set since: written in the writer's form
     };
+    // A line of a key that holds no value, its value not being one the
+    // reader takes: where that value lies, and the position in its
+    // application's entries that the key takes when it is set.
+    struct Unread {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t position;
+    };
     // Where an application's lines lie in the text that was read.
     struct Layout {
         std::size_t keysEnd = none;        // the end of its last line; none: new to the file
         std::vector<Placement> placements; // one per entry
+        std::map<Bytes, Unread, std::less<>> unread; // keys with such a line and none read
     };
 
     std::size_t addApplication(std::string_view app, std::size_t keys_end);
     SetResult replaceValue(std::size_t application, std::size_t entry, std::string_view value,
                            std::size_t size_limit);
+    SetResult fillUnread(std::size_t application, std::string_view key, std::string_view value,
+                         std::size_t size_limit);
     // True when something written at the end of the text needs a line end
     // before it, which the size does not count yet.
     bool needsLastLineEnd(std::size_t at) const;

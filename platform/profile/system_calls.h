@@ -1,6 +1,6 @@
 // The system calls through which the profile facility reaches its files.
-// Every open, write, fsync, rename and flock of the facility goes through
-// this one table, which holds the system's own calls. A test of the
+// Every open, write, fsync, rename, flock and fchown of the facility goes
+// through this one table, which holds the system's own calls. A test of the
 // facility puts calls of its own in their place to make a save fail, stop
 // or end at a chosen call, as a full disk, a failing device or a user's
 // kill would; the facility's code stays what it is for the user.
@@ -20,6 +20,7 @@ struct SystemCalls {
     int (*fsync)(int fd);
     int (*rename)(const char *from, const char *to);
     int (*flock)(int fd, int operation);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
 };
 
 // The system's own calls.

@@ -8,6 +8,7 @@
 
 #include "platform/api/os2def.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,6 +169,17 @@ class InputSink {
     ~InputSink() = default;
 };
 
+// Milliseconds on the desktop's clock, from a start of its own; timers run
+// on it.
+using Milliseconds = std::uint64_t;
+
+// How a wait with a deadline ended.
+enum class Waited {
+    input,    // the user acted, and the sink has heard of it
+    timedOut, // the deadline came first
+    never,    // no input can ever come again (the display went away, a test script failed)
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -213,6 +225,13 @@ class Backend {
     // (the display went away, or a test script ran out, or nothing is on
     // screen and the clipboard holds no offer of the program's).
     virtual bool waitForInput(InputSink &sink) = 0;
+    // The same, but only until the clock reads deadline: a deadline that has
+    // passed takes the input that has come, and waits no longer. While
+    // nothing is on screen it waits for the deadline alone. The desktop
+    // repaints and answers other programs (the clipboard) meanwhile.
+    virtual Waited waitForInputUntil(InputSink &sink, Milliseconds deadline) = 0;
+    // The clock's time now.
+    virtual Milliseconds now() const = 0;
 
     // The desktop clipboard. Texts are UTF-8 bytes. What is emptied and set
     // between open and close is one offer: a desktop backend publishes it

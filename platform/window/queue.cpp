@@ -1,6 +1,6 @@
 // Anchor blocks and message queues: one anchor and one queue per thread,
-// messages taken oldest first, and the wait on the backend when the queue
-// is empty.
+// messages taken oldest first, then due timers, and the wait on the
+// backend when the queue is empty.
 #include "platform/window/window_state.h"
 
 #include <chrono>
@@ -8,26 +8,20 @@
 namespace platform {
 namespace {
 
+// A message's time: the desktop's clock, which timers run on too.
 ULONG now() {
+    if (core().backend != nullptr) {
+        return static_cast<ULONG>(core().backend->now());
+    }
     using namespace std::chrono;
     return static_cast<ULONG>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool matches(const QMSG &message, HWND filter, ULONG first, ULONG last) {
-    if (filter != NULLHANDLE && message.hwnd != filter) {
-        const Window *frame = frame_of(message.hwnd);
-        if (frame == nullptr || frame->frame != filter) {
-            return false;
-        }
-    }
-    return (first == 0 && last == 0) || (first <= message.msg && message.msg <= last);
-}
-
 // Takes (or only copies) the oldest message that passes the filter.
 bool take_message(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, bool remove) {
     for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
-        if (matches(*it, filter, first, last)) {
+        if (passes_filter(*it, filter, first, last)) {
             out = *it;
             if (remove) {
                 queue.messages.erase(it);
@@ -44,6 +38,16 @@ Queue *anchor_queue(HAB hab) {
 }
 
 } // namespace
+
+bool passes_filter(const QMSG &message, HWND filter, ULONG first, ULONG last) {
+    if (filter != NULLHANDLE && message.hwnd != filter) {
+        const Window *frame = frame_of(message.hwnd);
+        if (frame == nullptr || frame->frame != filter) {
+            return false;
+        }
+    }
+    return (first == 0 && last == 0) || (first <= message.msg && message.msg <= last);
+}
 
 Core &core() {
     static Core instance;
@@ -108,7 +112,19 @@ Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
         if (take_message(*queue, out, filter, first, last, true)) {
             return out.msg == WM_QUIT ? Next::quit : Next::message;
         }
-        if (!core().backend->waitForInput(core_input())) {
+        Backend &backend = *core().backend;
+        if (const std::optional<Milliseconds> due = next_timer_due(*queue, filter, first, last)) {
+            // Until the timer is due; one that is due already takes the
+            // input that has come first, and the messages it leads to.
+            const Waited waited = backend.waitForInputUntil(core_input(), *due);
+            if (waited == Waited::never) {
+                break;
+            }
+            if (waited == Waited::timedOut &&
+                take_timer(*queue, out, filter, first, last, backend.now(), true)) {
+                return Next::message;
+            }
+        } else if (!backend.waitForInput(core_input())) {
             break;
         }
         if (stop && stop()) {
@@ -197,8 +213,11 @@ BOOL WinPeekMsg(HAB hab, QMSG *qmsg, HWND filter, ULONG first, ULONG last, ULONG
     if (queue == nullptr || qmsg == nullptr) {
         return FALSE;
     }
-    return take_message(*queue, *qmsg, filter, first, last, (options & PM_REMOVE) != 0) ? TRUE
-                                                                                        : FALSE;
+    const bool remove = (options & PM_REMOVE) != 0;
+    return take_message(*queue, *qmsg, filter, first, last, remove) ||
+                   take_timer(*queue, *qmsg, filter, first, last, core().backend->now(), remove)
+               ? TRUE
+               : FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB hab, const QMSG *qmsg) {

@@ -148,6 +148,7 @@ bool destroy_window(HWND window) {
             }
         }
         core().windows.remove(window);
+        drop_timers(window);
         core().backend->destroyWindow(window);
         return true;
     }
@@ -173,6 +174,7 @@ bool destroy_window(HWND window) {
         core().active = NULLHANDLE;
     }
     core().windows.remove(window);
+    drop_timers(window);
     core().backend->destroyWindow(window);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,9 +28,19 @@ struct Anchor {
     HMQ queue = NULLHANDLE;
 };
 
+// A timer of WinStartTimer: not a message in the queue, but a moment at
+// which the queue gives one.
+struct Timer {
+    HWND window = NULLHANDLE; // 0: the queue's own
+    ULONG id = 0;
+    ULONG timeout = 1; // milliseconds, 1 at least
+    Milliseconds due = 0;
+};
+
 struct Queue {
     HAB anchor = NULLHANDLE;
     std::deque<QMSG> messages;
+    std::vector<Timer> timers; // in the order they were first started
 };
 
 // A frame (a dialog's window) or one of its controls.
@@ -83,9 +94,26 @@ Window *find_control(HWND window);
 // The frame of a window: the window itself when it is a frame.
 Window *frame_of(HWND window);
 
-// Takes the oldest message that passes the filter, waiting for input
-// while there is none. Gives up when stop (if any) turns true after a
-// wait, or when the backend reports that no input can come again.
+// Whether a message passes a filter of WinGetMsg: its window (or a control
+// of that frame), and a message range (0 and 0: all).
+bool passes_filter(const QMSG &message, HWND filter, ULONG first, ULONG last);
+
+// Timers (timer.cpp). The moment the first timer of queue that passes the
+// filter is due; nothing when none does.
+std::optional<Milliseconds> next_timer_due(const Queue &queue, HWND filter, ULONG first,
+                                           ULONG last);
+// The WM_TIMER of the timer that passes the filter and has been due
+// longest at now, into out; with remove, the timer is next due at its
+// next timeout after now. False when none is due.
+bool take_timer(Queue &queue, QMSG &out, HWND filter, ULONG first, ULONG last, Milliseconds now,
+                bool remove);
+// A window that goes takes its timers along.
+void drop_timers(HWND window);
+
+// Takes the oldest message that passes the filter, waiting for input (or
+// for a timer to be due) while there is none. Gives up when stop (if any)
+// turns true after a wait, or when the backend reports that no input can
+// come again.
 enum class Next { message, quit, stopped, noInput };
 Next next_message(HAB hab, QMSG &out, HWND filter, ULONG first, ULONG last,
                   const std::function<bool()> &stop);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <fstream>
@@ -120,14 +121,19 @@ TEST_F(MainRun, AQuitFromElsewhereStillWritesTheProfile) {
     EXPECT_EQ(profileFile(), profile_text(StoredSettings{1, 0, 1, 0, {250, 150}, "499 ke1234"}));
 }
 
+// A profile that cannot be opened: the run says why once on standard
+// error, the status line says at start that the settings will not be kept,
+// and the run goes on with the defaults.
 TEST_F(MainRun, WithoutAProfileTheRunUsesTheDefaultsAndEndsNormally) {
     // A file where the profile folder should be: the profile cannot be made.
     const std::filesystem::path blocker = folder / "not-a-folder";
     std::ofstream(blocker) << "x";
     setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
 
+    ::testing::internal::CaptureStderr();
     const int status = run({
         [](HeadlessBackend &d) {
+            EXPECT_EQ(text(d, ST_STATUS), "Your settings will not be kept: see the terminal.");
             // The defaults of a profile that cannot be opened.
             EXPECT_EQ(d.checkState(item(RB_MD4)), 1);
             EXPECT_EQ(d.checkState(item(RB_WORDS)), 1);
@@ -146,6 +152,9 @@ TEST_F(MainRun, WithoutAProfileTheRunUsesTheDefaultsAndEndsNormally) {
             d.pressEscape();
         },
     });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) + ": settings not read from " +
+                  (blocker / "VORLIX.ini").string() + ": " + std::strerror(ENOTDIR) + "\n");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
     EXPECT_FALSE(std::filesystem::exists(profilePath()));

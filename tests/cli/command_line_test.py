@@ -368,6 +368,53 @@ class Runs(unittest.TestCase):
                     self.assertEqual(run.stderr.decode(), f"vorlix: write error: {reason}\n")
                     self.assertEqual(run.returncode, 1)
 
+    def test_a_profile_that_cannot_be_read_gives_one_warning(self):
+        # The run goes on with the defaults and names them; the profile
+        # stays as it is. A FIFO is refused without waiting for a writer.
+        profile = self.config / "VORLIX.ini"
+        defaults = "; using the defaults (MD4, six words)"
+        md4 = ref.words(ref.value("MD4", b"test", b"This is a test.", 99)) + "\n"
+
+        def unreadable():
+            profile.write_text(profile_text(2, 0))
+            profile.chmod(0)
+            # Root reads every file: the run is another user's then.
+            if os.geteuid() == 0:
+                for folder in (pathlib.Path(self.folder.name), self.config):
+                    folder.chmod(0o711)
+                return dict(user=1234, group=1234, extra_groups=[])
+            return None
+
+        cases = [
+            # (case, prepare: makes the profile, and gives the run's extra
+            #  arguments or None, reason)
+            ("larger than 1 MiB", lambda: profile.write_text("#" * (1024 * 1024 + 1)) and None,
+             "it is larger than 1 MiB"),
+            ("a FIFO", lambda: os.mkfifo(profile), "it is not a regular file"),
+            ("a folder", profile.mkdir, "it is a folder"),
+            ("a link to itself", lambda: profile.symlink_to(profile),
+             "Too many levels of symbolic links"),
+            ("unreadable", unreadable, "Permission denied"),
+        ]
+        for case, prepare, reason in cases:
+            with self.subTest(case):
+                extra = prepare() or {}
+                before = os.lstat(profile)
+                run = subprocess.run([VORLIX, "99", "test"], input=b"This is a test.\n",
+                                     capture_output=True, env=self.env, timeout=60,
+                                     start_new_session=True, **extra)
+                self.assertEqual(run.stderr.decode(),
+                                 f"vorlix: settings not read from {profile}: {reason}{defaults}\n")
+                self.assertEqual(run.stdout.decode(), md4)
+                self.assertEqual(run.returncode, 0)
+                after = os.lstat(profile)
+                self.assertEqual((after.st_ino, after.st_mode, after.st_size, after.st_mtime_ns),
+                                 (before.st_ino, before.st_mode, before.st_size, before.st_mtime_ns))
+                if profile.is_dir() and not profile.is_symlink():
+                    profile.rmdir()
+                else:
+                    profile.unlink()
+
     def test_help_and_version(self):
         for args in (["--help"], ["-h"], ["--hel"], ["--md5", "--help", "--bogus"],
                      ["-xh"], ["otp-md5", "99", "test", "--help"]):

@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +120,8 @@ void expect_first_run_defaults(const OtpSettings &s, std::int32_t auto_decrement
 TEST_F(OtpSettingsTest, FirstRunGivesTheMissingKeyDefaults) {
     auto *settings = new OtpSettings;
     expect_first_run_defaults(*settings, 0);
+    EXPECT_TRUE(settings->profileKept());
+    EXPECT_EQ(settings->profileFailure(), "");
     EXPECT_TRUE(fs::is_regular_file(profilePath())) << "the open makes the file";
     delete settings;
     for (const char *key :
@@ -127,6 +133,9 @@ TEST_F(OtpSettingsTest, FirstRunGivesTheMissingKeyDefaults) {
 struct UnopenableCase {
     const char *name;
     std::function<void(const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home)> prepare;
+    const char *file;       // under temp: the profile that the line names
+    std::string reason;     // why a window's settings cannot open it
+    bool missingForReading; // for settings that only read, no profile and no failure
 };
 
 const UnopenableCase unopenableCases[] = {
@@ -134,28 +143,49 @@ const UnopenableCase unopenableCases[] = {
      [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
          std::ofstream(temp / "plain-file") << "x";
          xdg.set((temp / "plain-file").c_str());
-     }},
+     },
+     "plain-file/VORLIX.ini", std::strerror(ENOTDIR), false},
     {"profile name taken by a folder",
      [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
          fs::create_directories(temp / "config" / "VORLIX.ini");
          xdg.set((temp / "config").c_str());
-     }},
+     },
+     "config/VORLIX.ini", "it is a folder", false},
     {"no XDG_CONFIG_HOME, and HOME is a file",
      [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &home) {
          std::ofstream(temp / "home-file") << "x";
          xdg.set(nullptr);
          home.set((temp / "home-file").c_str());
-     }},
+     },
+     "home-file/.config/VORLIX.ini", std::strerror(ENOTDIR), false},
     {"profile larger than 1 MiB",
      [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
          fs::create_directories(temp / "config");
          std::ofstream(temp / "config" / "VORLIX.ini") << std::string(1024 * 1024 + 1, '#');
          xdg.set((temp / "config").c_str());
-     }},
+     },
+     "config/VORLIX.ini", "it is larger than 1 MiB", false},
+    {"profile is a FIFO",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
+         fs::create_directories(temp / "config");
+         ::mkfifo((temp / "config" / "VORLIX.ini").c_str(), 0600);
+         xdg.set((temp / "config").c_str());
+     },
+     "config/VORLIX.ini", "it is not a regular file", false},
+    {"a read-only empty folder where the profile must be made",
+     [](const fs::path &temp, ScopedEnv &xdg, ScopedEnv &) {
+         fs::create_directories(temp / "config");
+         fs::permissions(temp / "config", fs::perms::owner_read | fs::perms::owner_exec);
+         xdg.set((temp / "config").c_str());
+     },
+     "config/VORLIX.ini", "it is missing and cannot be made: the folder is read-only", true},
 };
 
 // A profile that cannot be opened: automatic decrement on, the rest as on
-// a first run, and the save at the end writes nothing anywhere.
+// a first run, the save at the end writes nothing anywhere, and the run
+// says why once on standard error; the settings tell that they will not be
+// kept. Settings that only read say nothing but have the reason for their
+// caller.
 TEST_F(OtpSettingsTest, ProfileThatCannotBeOpened) {
     for (const UnopenableCase &c : unopenableCases) {
         SCOPED_TRACE(c.name);
@@ -163,13 +193,34 @@ TEST_F(OtpSettingsTest, ProfileThatCannotBeOpened) {
         ScopedEnv home("HOME", std::getenv("HOME"));
         c.prepare(place.path(), xdg, home);
         const auto before = snapshot(place.path());
+        const std::string failure = (place.path() / c.file).string() + ": " + c.reason;
 
+        ::testing::internal::CaptureStderr();
         auto *settings = new OtpSettings;
         expect_first_run_defaults(*settings, 1);
+        EXPECT_FALSE(settings->profileKept());
+        EXPECT_EQ(settings->profileFailure(), failure);
         settings->setHashAlg(2);
         settings->setParams("5 changed");
         delete settings;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string(program_invocation_short_name) + ": settings not read from " +
+                      failure + "\n")
+            << "one line for the run";
         EXPECT_EQ(snapshot(place.path()), before) << "nothing on disk may change";
+
+        ::testing::internal::CaptureStderr();
+        {
+            const OtpSettings reader(OtpSettings::ProfileAccess::readOnly);
+            EXPECT_EQ(reader.getHashAlg(), 0u);
+            EXPECT_NE(reader.getDispWord(), 0);
+            EXPECT_FALSE(reader.profileKept());
+            EXPECT_EQ(reader.profileFailure(), c.missingForReading ? "" : failure);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller's to say";
+        EXPECT_EQ(snapshot(place.path()), before) << "nothing on disk may change";
+        std::error_code ignored;
+        fs::permissions(place.path() / "config", fs::perms::owner_all, ignored);
     }
 }
 
@@ -305,6 +356,63 @@ TEST_F(OtpSettingsTest, EmptyParamsIsStoredAsTheEmptyText) {
     EXPECT_EQ(hex(stored("Params").value_or(Bytes{})), "00");
     OtpSettings loaded;
     EXPECT_STREQ(loaded.getParams(), "");
+}
+
+// Two windows open at once over the profile of an earlier run, the user
+// changing some options in each: after both have closed, in either order,
+// the profile holds both windows' changes, as the keys a window did not
+// change keep what the other saved. (Of a key missing at the open, which a
+// window writes with its default, the later close's value stays.)
+TEST_F(OtpSettingsTest, TwoWindowsClosingInEitherOrderKeepBothWindowsChanges) {
+    for (const bool first_closes_first : {true, false}) {
+        SCOPED_TRACE(first_closes_first ? "the first closing first" : "the second first");
+        fs::remove(profilePath());
+        delete new OtpSettings; // an earlier run: the six keys stored
+        auto *first = new OtpSettings;
+        auto *second = new OtpSettings;
+        first->setHashAlg(2);
+        first->setAutoDecrement(1);
+        second->setDispWord(0);
+        second->setPosition(-5, 7);
+        second->setParams("6 new");
+        delete (first_closes_first ? first : second);
+        delete (first_closes_first ? second : first);
+
+        const OtpSettings loaded;
+        EXPECT_EQ(loaded.getHashAlg(), 2u);
+        EXPECT_EQ(loaded.getAutoDecrement(), 1);
+        EXPECT_EQ(loaded.getDispWord(), 0);
+        EXPECT_EQ(loaded.getPosition().x, -5);
+        EXPECT_EQ(loaded.getPosition().y, 7);
+        EXPECT_STREQ(loaded.getParams(), "6 new");
+    }
+}
+
+// A stored value that the profile cannot read (POINT=data:zz) counts as
+// missing, and the save writes the key's value on its line, not on a second
+// one: the keys stay one line each, in their order.
+TEST_F(OtpSettingsTest, UnreadableStoredValueIsReplacedOnItsLine) {
+    fs::create_directories(configDir());
+    std::ofstream(profilePath()) << "[VORLIX]\n"
+                                    "HashAlg=data:01000000\n"
+                                    "AppendStr=data:00000000\n"
+                                    "DispWord=data:01000000\n"
+                                    "AutoDecrement=data:00000000\n"
+                                    "POINT=data:zz\n"
+                                    "Params=text:7 old\n";
+    auto *settings = new OtpSettings;
+    EXPECT_EQ(settings->getPosition().x, 100) << "read as missing";
+    settings->setPosition(12, 34);
+    delete settings;
+    std::ifstream file(profilePath());
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(text, "[VORLIX]\n"
+                    "HashAlg=data:01000000\n"
+                    "AppendStr=data:00000000\n"
+                    "DispWord=data:01000000\n"
+                    "AutoDecrement=data:00000000\n"
+                    "POINT=data:0c00000022000000\n"
+                    "Params=text:7 old\n");
 }
 
 // Values outside the listed ones stay as stored and are written back.

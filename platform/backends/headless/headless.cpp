@@ -23,6 +23,7 @@ HeadlessBackend &headless() {
 void HeadlessBackend::reset() {
     steps_.clear();
     ranOut_ = false;
+    clock_ = 0;
     clipboard_.reset();
     otherFormat_ = false;
     clipboardOpen_ = false;
@@ -37,12 +38,28 @@ void HeadlessBackend::reset() {
 
 void HeadlessBackend::script(std::vector<Step> steps) {
     for (Step &step : steps) {
-        steps_.push_back(std::move(step));
+        steps_.push_back(Scripted{std::move(step), std::nullopt});
     }
 }
 
 void HeadlessBackend::then(Step step) {
-    steps_.push_back(std::move(step));
+    steps_.push_back(Scripted{std::move(step), std::nullopt});
+}
+
+void HeadlessBackend::thenAt(Milliseconds time, Step step) {
+    steps_.push_back(Scripted{std::move(step), time});
+}
+
+// The next step, at its moment if it has one.
+void HeadlessBackend::runStep(InputSink &sink) {
+    Scripted next = std::move(steps_.front());
+    steps_.pop_front();
+    if (next.at) {
+        clock_ = std::max(clock_, *next.at);
+    }
+    InputSink *outer = std::exchange(waitingSink_, &sink);
+    next.step(*this);
+    waitingSink_ = outer;
 }
 
 bool HeadlessBackend::waitForInput(InputSink &sink) {
@@ -55,12 +72,20 @@ bool HeadlessBackend::waitForInput(InputSink &sink) {
                    stderr);
         return false;
     }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    InputSink *outer = std::exchange(waitingSink_, &sink);
-    step(*this);
-    waitingSink_ = outer;
+    runStep(sink);
     return true;
+}
+
+Waited HeadlessBackend::waitForInputUntil(InputSink &sink, Milliseconds deadline) {
+    if (ranOut_) {
+        return Waited::never;
+    }
+    if (!steps_.empty() && steps_.front().at && *steps_.front().at <= deadline) {
+        runStep(sink);
+        return Waited::input;
+    }
+    clock_ = std::max(clock_, deadline);
+    return Waited::timedOut;
 }
 
 InputSink &HeadlessBackend::sink() {

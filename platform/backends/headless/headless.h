@@ -17,6 +17,14 @@
 // has failed: ranOut() turns true, a line goes to standard error, and
 // waitForInput returns false from then on, so that WinGetMsg ends the
 // program's loop instead of hanging.
+//
+// Time is simulated. The desktop's clock (now()) stands still until a
+// wait with a deadline moves it on to that deadline, or a test moves it
+// (advanceClock), so that timers fall due at the same point of every run,
+// however long the program's work takes. A step of the script runs at a
+// wait with no deadline (the program is idle); a step given a moment
+// (thenAt) runs at the first wait of either kind that reaches it, which
+// is how a test acts while the program works on a timer.
 #pragma once
 
 #include "base/field_text.h"
@@ -54,6 +62,9 @@ class HeadlessBackend final : public Backend {
     // ---- the script
     void script(std::vector<Step> steps); // appended to what is left
     void then(Step step);
+    // Appended to the script as well: runs once the clock reads time (or
+    // at once, should it have passed when the step's turn comes).
+    void thenAt(Milliseconds time, Step step);
     std::size_t stepsLeft() const { return steps_.size(); }
     // True once the program waited for input with no step left.
     bool ranOut() const { return ranOut_; }
@@ -110,6 +121,9 @@ class HeadlessBackend final : public Backend {
     ULONG textLimit(HWND control) const;
     bool isOpen() const { return open_; }
 
+    // ---- the clock (0 after reset)
+    void advanceClock(Milliseconds by) { clock_ += by; }
+
     // ---- the clipboard, as another program changes it (which takes the
     // program's offer off it, if the clipboard held one)
     void setClipboardText(std::string_view text);
@@ -151,6 +165,8 @@ class HeadlessBackend final : public Backend {
     void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
     bool waitForInput(InputSink &sink) override;
+    Waited waitForInputUntil(InputSink &sink, Milliseconds deadline) override;
+    Milliseconds now() const override { return clock_; }
     bool clipboardOpen() override;
     void clipboardClose() override;
     void clipboardEmpty() override;
@@ -194,8 +210,15 @@ class HeadlessBackend final : public Backend {
     bool refuseDisplay_ = false;
     std::vector<Rect> screens_ = oneScreen();
 
-    std::deque<Step> steps_;
+    struct Scripted {
+        Step step;
+        std::optional<Milliseconds> at; // none: when the program is idle
+    };
+    void runStep(InputSink &sink);
+
+    std::deque<Scripted> steps_;
     bool ranOut_ = false;
+    Milliseconds clock_ = 0;
     InputSink *waitingSink_ = nullptr; // set while waitForInput runs a step
 
     std::optional<std::string> clipboard_;

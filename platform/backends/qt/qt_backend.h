@@ -44,6 +44,8 @@ class QtBackend final : public Backend {
     void setFocus(HWND control, FocusReason reason) override;
     void activateFrame(HWND frame) override;
     bool waitForInput(InputSink &sink) override;
+    Waited waitForInputUntil(InputSink &sink, Milliseconds deadline) override;
+    Milliseconds now() const override;
     bool clipboardOpen() override;
     void clipboardClose() override;
     void clipboardEmpty() override;

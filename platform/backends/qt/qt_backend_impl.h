@@ -82,6 +82,11 @@ class QtBackend::Impl {
     void focusMoved(QWidget *now);
     HWND frameOf(const QObject *object) const;
     void queue(Input input) { pending.push_back(std::move(input)); }
+    // Whether input can come at all: the display is open, and a frame
+    // shows or the clipboard holds the program's offer.
+    bool canHearInput() const;
+    // Hands the queued input to sink, in order.
+    void deliver(InputSink &sink);
 
     // Placement (qt_placement.cpp): where frames go on the screens.
     void trackFrame(HWND handle, Frame &frame);

@@ -6,6 +6,7 @@
 #include "platform/backends/qt/qt_backend_impl.h"
 #include "platform/backends/qt/qt_secret_field.h"
 
+#include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
@@ -16,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 
 namespace platform {
 namespace {
@@ -165,21 +168,16 @@ HWND QtBackend::Impl::frameOf(const QObject *object) const {
     return handle->second;
 }
 
-bool QtBackend::waitForInput(InputSink &sink) {
-    Impl &d = *impl_;
-    while (d.pending.empty()) {
-        const bool any_shown = std::any_of(d.frames.begin(), d.frames.end(), [](const auto &f) {
-            return f.second.widget != nullptr && f.second.widget->isVisible();
-        });
-        if (!d.isOpen || (!any_shown && !d.offerPublished)) {
-            return false; // nothing on screen or on the clipboard: no input can come
-        }
-        // Qt runs deferred deletions only in its own event loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+bool QtBackend::Impl::canHearInput() const {
+    const bool any_shown = std::any_of(frames.begin(), frames.end(), [](const auto &f) {
+        return f.second.widget != nullptr && f.second.widget->isVisible();
+    });
+    return isOpen && (any_shown || offerPublished);
+}
+
+void QtBackend::Impl::deliver(InputSink &sink) {
     std::deque<Input> inputs;
-    inputs.swap(d.pending);
+    inputs.swap(pending);
     for (Input &input : inputs) {
         switch (input.kind) {
         case Input::Kind::click:
@@ -192,7 +190,7 @@ bool QtBackend::waitForInput(InputSink &sink) {
         case Input::Kind::secretText:
             // The text as it is now: later edits of the same wait only
             // repeat it, and the core's messages run after them all.
-            if (const auto *field = qobject_cast<qt::SecretField *>(d.widget(input.window))) {
+            if (const auto *field = qobject_cast<qt::SecretField *>(widget(input.window))) {
                 sink.textEdited(input.window, field->text());
             }
             break;
@@ -214,7 +212,53 @@ bool QtBackend::waitForInput(InputSink &sink) {
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool QtBackend::waitForInput(InputSink &sink) {
+    Impl &d = *impl_;
+    while (d.pending.empty()) {
+        if (!d.canHearInput()) {
+            return false; // nothing on screen or on the clipboard: no input can come
+        }
+        // Qt runs deferred deletions only in its own event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    d.deliver(sink);
     return true;
+}
+
+Waited QtBackend::waitForInputUntil(InputSink &sink, Milliseconds deadline) {
+    Impl &d = *impl_;
+    while (d.pending.empty()) {
+        if (!d.isOpen) {
+            return Waited::never;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Milliseconds at = now();
+        if (at >= deadline) {
+            // What has come by now: paints, other programs' requests, input.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (d.pending.empty()) {
+                return Waited::timedOut;
+            }
+            break;
+        }
+        // A timer of Qt's own wakes the wait at the deadline, if nothing
+        // else comes first; it stops when it goes.
+        QBasicTimer wake;
+        wake.start(static_cast<int>(std::min<Milliseconds>(deadline - at, INT_MAX)),
+                   Qt::PreciseTimer, d.events.get());
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    d.deliver(sink);
+    return Waited::input;
+}
+
+Milliseconds QtBackend::now() const {
+    using namespace std::chrono;
+    return static_cast<Milliseconds>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace platform

@@ -63,25 +63,6 @@ void next_start() {
     EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
-// Runs body in a child process, which ends without running this one's
-// destructors (the scratch folder's among them), with status 1 when body
-// failed a check. A failure from before the fork is the parent's to report.
-pid_t in_child(const std::function<void()> &body) {
-    const bool failed_before = ::testing::Test::HasFailure();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        ::_exit(!failed_before && ::testing::Test::HasFailure() ? 1 : 0);
-    }
-    return child;
-}
-
-int wait_for(pid_t child, int options = 0) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, options), child);
-    return status;
-}
-
 // The new files of saves beside the profile's final target.
 std::size_t temporaries_beside(const fs::path &target) {
     const std::string prefix = "." + target.filename().string() + ".";
@@ -92,8 +73,20 @@ std::size_t temporaries_beside(const fs::path &target) {
     return count;
 }
 
-// Every entry under root with its kind, mode and, for a link, its target:
-// what a save must leave as it was, contents aside.
+// An entry's owner, group and mode, as "uid:gid 0mode".
+std::string ownership_of(const fs::path &path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return "(none)";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%u 0%o", static_cast<unsigned>(status.st_uid),
+                  static_cast<unsigned>(status.st_gid), status.st_mode & 07777);
+    return text;
+}
+
+// Every entry under root with its kind, owner, group and mode and, for a
+// link, its target: what a save must leave as it was, contents aside.
 std::map<std::string, std::string> layout_of(const fs::path &root) {
     std::map<std::string, std::string> layout;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
@@ -101,9 +94,8 @@ std::map<std::string, std::string> layout_of(const fs::path &root) {
                            : entry.is_directory()    ? "folder"
                            : entry.is_regular_file() ? "file"
                                                      : "other";
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%o", mode_of(entry.path()));
-        layout[entry.path().lexically_relative(root).string()] = kind + ", mode " + mode;
+        layout[entry.path().lexically_relative(root).string()] =
+            kind + ", " + ownership_of(entry.path());
     }
     return layout;
 }
@@ -121,6 +113,15 @@ class ProfileSaveTest : public ProfileTest {
     fs::path profile() const { return config() / "VORLIX.ini"; }
     fs::path dotfiles() const { return scratch() / "dotfiles"; }
 };
+
+// config/VORLIX.ini -> ../dotfiles/current (relative)
+//                   -> <scratch>/dotfiles/VORLIX.ini (absolute)
+void link_through_dotfiles(ProfileSaveTest &t) {
+    fs::create_directory(t.dotfiles());
+    fs::rename(t.profile(), t.dotfiles() / "VORLIX.ini");
+    fs::create_symlink(t.dotfiles() / "VORLIX.ini", t.dotfiles() / "current");
+    fs::create_symlink("../dotfiles/current", t.profile());
+}
 
 // A run in a child that is killed as its save comes to step; the file it
 // was writing stays until the next start, which removes it.
@@ -221,14 +222,6 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
         std::function<void(const fs::path &target)> run;
         std::vector<std::string> after; // what the profile may hold afterwards
         std::string reason;             // the message's reason; empty: no message
-    };
-    const auto link_through_dotfiles = [](ProfileSaveTest &t) {
-        // config/VORLIX.ini -> ../dotfiles/current (relative)
-        //                   -> <scratch>/dotfiles/VORLIX.ini (absolute)
-        fs::create_directory(t.dotfiles());
-        fs::rename(t.profile(), t.dotfiles() / "VORLIX.ini");
-        fs::create_symlink(t.dotfiles() / "VORLIX.ini", t.dotfiles() / "current");
-        fs::create_symlink("../dotfiles/current", t.profile());
     };
     const std::vector<Case> cases = {
         {"a byte-order mark", mark + stored, {}, run_once_here, {mark + saved}, ""},
@@ -380,6 +373,259 @@ TEST_F(ProfileSaveTest, SaveKeepsWhatTheUserHas) {
         fs::create_directory(config());
         ::chmod(config().c_str(), 0700);
     }
+}
+
+// Root saving a user's profile, as when it runs the program with the
+// user's XDG_CONFIG_HOME or through a link to the user's file: the new file
+// is the user's, with the old one's group and mode; where they cannot be
+// given, the old file stays as it was. A save killed once its new file was
+// the user's leaves nothing for long: the next start removes it.
+TEST_F(ProfileSaveTest, SaveByRootKeepsTheOwnerGroupAndMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root gives a file to another user";
+    }
+    struct Case {
+        const char *what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool linked; // the profile a link into the user's dotfiles folder
+        std::function<void(const fs::path &target)> run;
+        std::string after;
+        std::string reason; // the message's; empty: none
+    };
+    const Case cases[] = {
+        {"a user's file, 0640", 1234, 1234, 0640, false, run_once_here, saved, ""},
+        {"a user's file through a link", 1234, 1235, 0604, true, run_once_here, saved, ""},
+        {"root's file in a user's group, 0660", 0, 1234, 0660, false, run_once_here, saved, ""},
+        {"killed once the new file is the user's", 1234, 1234, 0640, false,
+         killed_at(SaveStep::write, saved.size() / 2), stored, ""},
+        {"the owner cannot be given: left as it was", 1234, 1234, 0640, false,
+         [](const fs::path &) {
+             fail_next_save(SaveStep::keepOwner);
+             run_once();
+         },
+         stored, "cannot keep its owner and group: " + std::string(std::strerror(EPERM))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(profile(), stored);
+        if (c.linked) {
+            link_through_dotfiles(*this);
+        }
+        const fs::path target = fs::canonical(profile());
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const std::string ownership = ownership_of(target);
+        const auto layout = layout_of(scratch());
+
+        ::testing::internal::CaptureStderr();
+        c.run(target);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(read_bytes(target), c.after) << "the profile holds " << hex(read_bytes(target));
+        EXPECT_EQ(ownership_of(target), ownership);
+        EXPECT_EQ(layout_of(scratch()), layout) << "files, links, owners or modes changed";
+        EXPECT_EQ(message, c.reason.empty() ? ""
+                                            : std::string(program_invocation_short_name) +
+                                                  ": settings not saved to " + profile().string() +
+                                                  ": " + c.reason + "\n");
+
+        fs::remove_all(config());
+        fs::remove_all(dotfiles());
+        fs::create_directory(config());
+        ::chmod(config().c_str(), 0700);
+    }
+}
+
+// A profile that has another hard link is replaced as any other, by a whole
+// new file with its owner and mode: the other name keeps the old text. (To
+// write the file in place would keep the link but could leave half a file.)
+TEST_F(ProfileSaveTest, HardLinkedProfileIsReplacedWholeAndTheOtherNameKeepsTheOldText) {
+    write_bytes(profile(), stored);
+    ::chmod(profile().c_str(), 0640);
+    fs::create_directory(dotfiles());
+    fs::create_hard_link(profile(), dotfiles() / "VORLIX.ini");
+    const std::string ownership = ownership_of(profile());
+    run_once();
+    EXPECT_EQ(read_bytes(profile()), saved);
+    EXPECT_EQ(ownership_of(profile()), ownership);
+    EXPECT_EQ(fs::hard_link_count(profile()), 1u);
+    EXPECT_EQ(read_bytes(dotfiles() / "VORLIX.ini"), stored);
+    EXPECT_EQ(fs::hard_link_count(dotfiles() / "VORLIX.ini"), 1u);
+    EXPECT_EQ(temporaries_beside(profile()), 0u);
+}
+
+// The keys of a window's run, as the settings write them at its end.
+constexpr const char *windowKeys[] = {"HashAlg", "DispWord", "Params"};
+
+// A window's run over windowKeys: made, it reads each key (a key that is
+// missing reads as "0"); closed, it writes every key, the user's value
+// where the user changed it and else the one it read, as the settings do.
+class WindowRun {
+  public:
+    WindowRun() : handle_(PrfOpenProfile(anchor, "VORLIX.ini")) {
+        EXPECT_NE(handle_, NULLHANDLE);
+        for (const char *key : windowKeys) {
+            char value[64];
+            PrfQueryProfileString(handle_, "VORLIX", key, "0", value, sizeof value);
+            values_.emplace_back(key, value);
+        }
+    }
+
+    void change(const std::string &key, const std::string &value) {
+        for (auto &[name, held] : values_) {
+            held = name == key ? value : held;
+        }
+    }
+
+    void close() {
+        for (const auto &[key, value] : values_) {
+            EXPECT_TRUE(PrfWriteProfileString(handle_, "VORLIX", key.c_str(), value.c_str()));
+        }
+        EXPECT_TRUE(PrfCloseProfile(handle_));
+    }
+
+  private:
+    HINI handle_;
+    std::vector<std::pair<std::string, std::string>> values_;
+};
+
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// Two windows open at once, each closing after the user changed some of
+// its options, in either order: a key a window wrote as it read it keeps
+// what the file holds at that window's close, so that neither window's
+// changes are lost, nor what was changed on disk meanwhile; of a key both
+// changed, the later close's value stays.
+TEST_F(ProfileSaveTest, TwoWindowsClosingInEitherOrderKeepBothWindowsChanges) {
+    const std::string before = "[VORLIX]\nHashAlg=text:1\nDispWord=text:1\nParams=text:7 old\n";
+    struct Case {
+        const char *what;
+        std::string file; // before the windows open
+        Changes first;    // the user's, in the window opened first
+        Changes second;   // in the other
+        // What changes on disk while both are open.
+        std::function<void(ProfileSaveTest &)> meanwhile;
+        // The profile once both have closed: the first first, then the second first.
+        std::string afterFirstThenSecond;
+        std::string afterSecondThenFirst;
+    };
+    const std::string both = "[VORLIX]\nHashAlg=text:2\nDispWord=text:0\nParams=text:6 new\n";
+    const Case cases[] = {
+        {"each changes keys of its own",
+         before,
+         {{"HashAlg", "2"}},
+         {{"Params", "6 new"}, {"DispWord", "0"}},
+         {},
+         both,
+         both},
+        {"both change one key: the later close's value",
+         before,
+         {{"Params", "5 first"}},
+         {{"Params", "5 second"}},
+         {},
+         "[VORLIX]\nHashAlg=text:1\nDispWord=text:1\nParams=text:5 second\n",
+         "[VORLIX]\nHashAlg=text:1\nDispWord=text:1\nParams=text:5 first\n"},
+        {"one changes nothing",
+         before,
+         {},
+         {{"HashAlg", "2"}},
+         {},
+         "[VORLIX]\nHashAlg=text:2\nDispWord=text:1\nParams=text:7 old\n",
+         "[VORLIX]\nHashAlg=text:2\nDispWord=text:1\nParams=text:7 old\n"},
+        {"edited by hand meanwhile: a comment, a key neither changed, another application",
+         before,
+         {{"HashAlg", "2"}},
+         {},
+         [](ProfileSaveTest &t) {
+             write_bytes(t.profile(), "; by hand\n[VORLIX]\nHashAlg=text:1\nDispWord=text:0\n"
+                                      "Params=text:7 old\n[Other]\nk=text:v\n");
+         },
+         "; by hand\n[VORLIX]\nHashAlg=text:2\nDispWord=text:0\nParams=text:7 old\n"
+         "[Other]\nk=text:v\n",
+         "; by hand\n[VORLIX]\nHashAlg=text:2\nDispWord=text:0\nParams=text:7 old\n"
+         "[Other]\nk=text:v\n"},
+        {"a key neither changed removed by hand meanwhile stays removed",
+         before,
+         {{"HashAlg", "2"}},
+         {{"Params", "6 new"}},
+         [](ProfileSaveTest &t) {
+             write_bytes(t.profile(), "[VORLIX]\nHashAlg=text:1\nParams=text:7 old\n");
+         },
+         "[VORLIX]\nHashAlg=text:2\nParams=text:6 new\n",
+         "[VORLIX]\nHashAlg=text:2\nParams=text:6 new\n"},
+        {"the file removed meanwhile: made anew with the changes",
+         before,
+         {{"Params", "6 new"}},
+         {},
+         [](ProfileSaveTest &t) { fs::remove(t.profile()); },
+         "[VORLIX]\nParams=text:6 new\n",
+         "[VORLIX]\nParams=text:6 new\n"},
+    };
+    for (const Case &c : cases) {
+        for (const bool first_closes_first : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (first_closes_first ? ", the first closing first" : ", the second first"));
+            write_bytes(profile(), c.file);
+            ::chmod(profile().c_str(), 0600);
+            WindowRun first;
+            WindowRun second;
+            for (const auto &[key, value] : c.first) {
+                first.change(key, value);
+            }
+            for (const auto &[key, value] : c.second) {
+                second.change(key, value);
+            }
+            if (c.meanwhile) {
+                c.meanwhile(*this);
+            }
+            (first_closes_first ? first : second).close();
+            (first_closes_first ? second : first).close();
+            const std::string expected =
+                first_closes_first ? c.afterFirstThenSecond : c.afterSecondThenFirst;
+            EXPECT_EQ(read_bytes(profile()), expected)
+                << "the profile holds " << hex(read_bytes(profile()), 200);
+            EXPECT_EQ(temporaries_beside(profile()), 0u);
+        }
+    }
+}
+
+// Two runs saving at the same moment, over and over, each changing a key of
+// its own and writing the other's as it read it: no save ever takes back
+// the other run's last change, as each merges into what the save before it
+// left. Each run finds its own key as it saved it.
+TEST_F(ProfileSaveTest, RunsSavingAtOnceLoseNoChange) {
+    write_bytes(profile(), "[VORLIX]\nA=text:0\nB=text:0\n");
+    constexpr int saves = 30;
+    const auto saver = [](const std::string &own) {
+        return in_child([own] {
+            for (int i = 1; i <= saves; ++i) {
+                const HINI profile = PrfOpenProfile(anchor, "VORLIX.ini");
+                ASSERT_NE(profile, NULLHANDLE);
+                std::vector<std::pair<std::string, std::string>> values;
+                for (const char *key : {"A", "B"}) {
+                    char value[16];
+                    PrfQueryProfileString(profile, "VORLIX", key, "", value, sizeof value);
+                    values.emplace_back(key, value);
+                }
+                for (auto &[key, value] : values) {
+                    if (key == own) {
+                        ASSERT_EQ(value, std::to_string(i - 1)) << own << ", before save " << i;
+                        value = std::to_string(i);
+                    }
+                    PrfWriteProfileString(profile, "VORLIX", key.c_str(), value.c_str());
+                }
+                ASSERT_TRUE(PrfCloseProfile(profile));
+            }
+        });
+    };
+    const pid_t runs[] = {saver("A"), saver("B")};
+    for (const pid_t run : runs) {
+        const int status = wait_for(run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_EQ(read_bytes(profile()), "[VORLIX]\nA=text:30\nB=text:30\n");
 }
 
 } // namespace

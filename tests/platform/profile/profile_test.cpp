@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,69 +158,164 @@ TEST_F(ProfileTest, OpenForReadingChangesNothingOnDisk) {
 
 // ------------------------------------------------------------ cannot open
 
-TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleAndChangesNothing) {
+// What PrfQueryOpenFailure gives, or "(none)".
+std::string open_failure() {
+    char buffer[8192];
+    return PrfQueryOpenFailure(buffer, sizeof buffer) > 0 ? buffer : "(none)";
+}
+
+// The line that PrfOpenProfile writes for a profile that cannot be opened.
+std::string not_read(const std::string &path_and_reason) {
+    return std::string(program_invocation_short_name) + ": settings not read from " +
+           path_and_reason + "\n";
+}
+
+// A profile that cannot be opened or read: no handle, nothing on disk
+// changes, and why, once on standard error for a profile to be written
+// back, to the caller alone for one opened for reading. A file that is not
+// there is nothing to read for the latter, and no failure.
+TEST_F(ProfileTest, ProfileThatCannotBeOpenedGivesNoHandleChangesNothingAndSaysWhy) {
     struct Case {
         const char *what;
         std::function<void()> prepare;
         std::string name;
+        std::string path;          // as the line names it
+        std::string reason;        // PrfOpenProfile's
+        std::string readingReason; // PrfOpenProfileForReading's; empty: no failure
     };
     const fs::path s = scratch();
+    const std::string cannot_be_made = "it is missing and cannot be made: ";
+    const std::string missing_folder = cannot_be_made + std::strerror(ENOENT);
+    const std::string read_only_folder = cannot_be_made + "the folder is read-only";
+    const std::string not_a_folder = std::strerror(ENOTDIR);
+    const std::string not_regular = "it is not a regular file";
+    const std::string too_large = "it is larger than 1 MiB";
+    const std::string no_folder = "neither XDG_CONFIG_HOME nor HOME names a folder";
     const Case cases[] = {
         {"folder part is a regular file", [&] { write_bytes(s / "plain", "x"); },
-         (s / "plain" / "VORLIX.ini").string()},
-        {"folder part missing", [] {}, (s / "missing" / "VORLIX.ini").string()},
+         (s / "plain" / "VORLIX.ini").string(), (s / "plain" / "VORLIX.ini").string(), not_a_folder,
+         not_a_folder},
+        {"folder part missing", [] {}, (s / "missing" / "VORLIX.ini").string(),
+         (s / "missing" / "VORLIX.ini").string(), missing_folder, ""},
         {"name taken by a folder", [&] { fs::create_directory(s / "taken"); },
-         (s / "taken").string()},
+         (s / "taken").string(), (s / "taken").string(), "it is a folder", "it is a folder"},
         {"plain name taken by a folder", [&] { fs::create_directories(home() / ".config/x.ini"); },
-         "x.ini"},
+         "x.ini", (home() / ".config/x.ini").string(), "it is a folder", "it is a folder"},
         {"config folder cannot be made: a regular file is in the way",
          [&] {
              write_bytes(s / "plain", "x");
              EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "plain" / "config").string());
          },
-         "VORLIX.ini"},
+         "VORLIX.ini", (s / "plain" / "config" / "VORLIX.ini").string(), not_a_folder,
+         not_a_folder},
         {"config folders made, then the file cannot be: they are taken away again",
          [&] { EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "new" / "config").string()); },
-         std::string(300, 'n')},
+         std::string(300, 'n'), (s / "new" / "config" / std::string(300, 'n')).string(),
+         cannot_be_made + std::strerror(ENAMETOOLONG), ""},
         {"missing, in a read-only folder",
          [&] {
              fs::create_directory(s / "locked");
              ::chmod((s / "locked").c_str(), 0500);
          },
-         (s / "locked" / "VORLIX.ini").string()},
+         (s / "locked" / "VORLIX.ini").string(), (s / "locked" / "VORLIX.ini").string(),
+         read_only_folder, ""},
         {"config folder missing, in a read-only folder",
          [&] {
              fs::create_directory(s / "locked-home");
              ::chmod((s / "locked-home").c_str(), 0500);
              EnvironmentGuard::set("XDG_CONFIG_HOME", (s / "locked-home" / "config").string());
          },
-         "VORLIX.ini"},
+         "VORLIX.ini", (s / "locked-home" / "config" / "VORLIX.ini").string(), read_only_folder,
+         ""},
         {"a FIFO, which root cannot read as a file either",
-         [&] { ::mkfifo((s / "fifo").c_str(), 0600); }, (s / "fifo").string()},
-        {"a device", [] {}, "/dev/null"},
+         [&] { ::mkfifo((s / "fifo").c_str(), 0600); }, (s / "fifo").string(),
+         (s / "fifo").string(), not_regular, not_regular},
+        {"a device", [] {}, "/dev/null", "/dev/null", not_regular, not_regular},
         {"a dangling symbolic link", [&] { fs::create_symlink(s / "nowhere", s / "link"); },
-         (s / "link").string()},
+         (s / "link").string(), (s / "link").string(), std::strerror(ENOENT), ""},
+        {"a symbolic link to itself", [&] { fs::create_symlink(s / "loop", s / "loop"); },
+         (s / "loop").string(), (s / "loop").string(), std::strerror(ELOOP), std::strerror(ELOOP)},
         {"a file of 1 MiB and one byte",
          [&] { write_bytes(s / "big.ini", std::string(mebibyte + 1, '\n')); },
-         (s / "big.ini").string()},
+         (s / "big.ini").string(), (s / "big.ini").string(), too_large, too_large},
+        {"a line end in the path is shown escaped", [] {},
+         (s / "new\nline" / "VORLIX.ini").string(), (s / "new\\x0aline" / "VORLIX.ini").string(),
+         missing_folder, ""},
+        {"no configuration folder: neither XDG_CONFIG_HOME nor HOME",
+         [] {
+             EnvironmentGuard::set("XDG_CONFIG_HOME", std::nullopt);
+             EnvironmentGuard::set("HOME", std::nullopt);
+         },
+         "VORLIX.ini", "VORLIX.ini", no_folder, no_folder},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
         const std::string before = describe_tree(s);
+
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(PrfOpenProfile(anchor, c.name.c_str()), NULLHANDLE);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_read(c.path + ": " + c.reason));
+        EXPECT_EQ(open_failure(), c.path + ": " + c.reason);
+        EXPECT_EQ(describe_tree(s), before);
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PrfOpenProfileForReading(anchor, c.name.c_str()), NULLHANDLE);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller's to say";
+        EXPECT_EQ(open_failure(),
+                  c.readingReason.empty() ? "(none)" : c.path + ": " + c.readingReason);
         EXPECT_EQ(describe_tree(s), before);
     }
+
+    // An open that gives a handle leaves no failure behind, and says nothing.
+    ::testing::internal::CaptureStderr();
+    const HINI profile = PrfOpenProfile(anchor, "./good.ini");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(profile, NULLHANDLE);
+    EXPECT_EQ(open_failure(), "(none)");
+    EXPECT_TRUE(PrfCloseProfile(profile));
 }
 
-TEST_F(ProfileTest, UnreadableFileGivesNoHandle) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file; the FIFO and device cases stand in for it";
-    }
-    write_bytes(scratch() / "locked.ini", "[A]\nk=text:v\n");
-    fs::permissions(scratch() / "locked.ini", fs::perms::none);
+// A failure comes as a terminated text, cut to the buffer.
+TEST_F(ProfileTest, QueryOpenFailureCopiesWithinTheBuffer) {
+    EXPECT_EQ(PrfOpenProfileForReading(anchor, "/dev/null"), NULLHANDLE);
+    const std::string full = "/dev/null: it is not a regular file";
+    char buffer[64];
+    std::memset(buffer, '\xee', sizeof buffer);
+    EXPECT_EQ(PrfQueryOpenFailure(buffer, sizeof buffer), full.size() + 1);
+    EXPECT_EQ(std::string(buffer), full);
+    std::memset(buffer, '\xee', sizeof buffer);
+    EXPECT_EQ(PrfQueryOpenFailure(buffer, 6), 6u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("/dev/\0\xee", 7));
+    EXPECT_EQ(PrfQueryOpenFailure(buffer, 0), 0u);
+    EXPECT_EQ(PrfQueryOpenFailure(nullptr, sizeof buffer), 0u);
+    // An open without an anchor block is no file's failure.
+    EXPECT_EQ(PrfOpenProfileForReading(NULLHANDLE, "/dev/null"), NULLHANDLE);
+    EXPECT_EQ(PrfQueryOpenFailure(buffer, sizeof buffer), 0u);
+}
+
+// A file that its owner made unreadable. Root reads every file: as root,
+// the opens are made by a child that has become another user.
+TEST_F(ProfileTest, UnreadableFileGivesNoHandleAndSaysWhy) {
+    const fs::path file = scratch() / "locked.ini";
+    write_bytes(file, "[A]\nk=text:v\n");
+    fs::permissions(file, fs::perms::none);
+    ::chmod(scratch().c_str(), 0711); // the folder lets the other user through
     const std::string before = describe_tree(scratch());
-    EXPECT_EQ(PrfOpenProfile(anchor, "./locked.ini"), NULLHANDLE);
+    const std::string failure = file.string() + ": " + std::strerror(EACCES);
+    const int status = wait_for(in_child([&] {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setgroups(0, nullptr), 0);
+            ASSERT_EQ(::setresgid(1234, 1234, 1234), 0);
+            ASSERT_EQ(::setresuid(1234, 1234, 1234), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PrfOpenProfile(anchor, file.c_str()), NULLHANDLE);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_read(failure));
+        EXPECT_EQ(PrfOpenProfileForReading(anchor, file.c_str()), NULLHANDLE);
+        EXPECT_EQ(open_failure(), failure);
+    }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(describe_tree(scratch()), before);
 }
 
@@ -380,7 +476,7 @@ TEST_F(ProfileTest, CloseWritesBackOnlyWhenAValueChanged) {
     EXPECT_TRUE(PrfCloseProfile(profile));
     EXPECT_EQ(read_bytes("same.ini"), "[A]\r\nk=text:v\r\nn=data:02\r\n");
     EXPECT_NE(inode_of("same.ini"), inode) << "replaced by a new file, not written in place";
-    EXPECT_EQ(mode_of("same.ini"), 0600u);
+    EXPECT_EQ(mode_of("same.ini"), 0644u) << "the new file has the old one's mode";
 }
 
 // The line that a failed save of ./settings.ini writes to standard error.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace profile_test {
@@ -127,6 +129,25 @@ class EnvironmentGuard {
     const char *name_;
     std::optional<std::string> saved_;
 };
+
+// Runs body in a child process, which ends without running this one's
+// destructors (the scratch folder's among them), with status 1 when body
+// failed a check. A failure from before the fork is the parent's to report.
+inline pid_t in_child(const std::function<void()> &body) {
+    const bool failed_before = ::testing::Test::HasFailure();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(!failed_before && ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    return child;
+}
+
+inline int wait_for(pid_t child, int options = 0) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, options), child);
+    return status;
+}
 
 // Any anchor block will do: the profile facility needs no window system.
 inline constexpr HAB anchor = 1;

@@ -47,7 +47,9 @@ bool strikes(SaveStep step) {
     case Interruption::fail:
         break;
     }
-    errno = step == SaveStep::createTemporary || step == SaveStep::write ? ENOSPC : EIO;
+    errno = step == SaveStep::createTemporary || step == SaveStep::write ? ENOSPC
+            : step == SaveStep::keepOwner                                ? EPERM
+                                                                         : EIO;
     return true;
 }
 
@@ -79,6 +81,13 @@ int lock_file(int fd, int operation) {
         return -1;
     }
     return system().flock(fd, operation);
+}
+
+int change_owner(int fd, uid_t owner, gid_t group) {
+    if (fd == armed.newFile && strikes(SaveStep::keepOwner)) {
+        return -1;
+    }
+    return system().fchown(fd, owner, group);
 }
 
 ssize_t write_file(int fd, const void *bytes, std::size_t count) {
@@ -122,8 +131,8 @@ void interrupt_next_save(SaveStep step, Interruption how, std::size_t written) {
     armed = Armed{step, how, written};
     systemCalls = step == SaveStep::none
                       ? systemOwnCalls
-                      : platform::profile::SystemCalls{open_file, write_file, flush_file,
-                                                       rename_file, lock_file};
+                      : platform::profile::SystemCalls{open_file,   write_file, flush_file,
+                                                       rename_file, lock_file,  change_owner};
 }
 
 } // namespace profile_test

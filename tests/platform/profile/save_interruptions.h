@@ -15,6 +15,7 @@ enum class SaveStep {
     none,            // no interruption: disarms an earlier one, and the system's own calls are back
     createTemporary, // open: making the new file, hidden beside the old one
     lock,            // flock of the new file, so that no other process's clean-up removes it
+    keepOwner,       // fchown: the new file given the old one's owner and group, where they differ
     write,           // write: its bytes
     flush,           // fsync of the new file
     rename,          // rename: putting it in the old file's place
@@ -22,7 +23,8 @@ enum class SaveStep {
 };
 
 enum class Interruption {
-    fail, // the call fails: with ENOSPC at createTemporary and write, else EIO
+    fail, // the call fails: with ENOSPC at createTemporary and write, EPERM at keepOwner,
+          // else EIO
     stop, // the process stops (SIGSTOP) and makes the call once continued
     kill, // the process is killed (SIGKILL) before the call
 };

@@ -4,6 +4,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
@@ -541,6 +542,31 @@ TEST_F(QtBackendTest, WaitingWithNothingOnScreenEnds) {
     show();
     backend.showWindow(frame, false);
     EXPECT_FALSE(backend.waitForInput(sink));
+}
+
+// A wait with a deadline ends at the deadline, or with the input that
+// comes first; one whose deadline has passed takes what has come. With
+// nothing on screen it still waits for its deadline: a timer may run.
+TEST_F(QtBackendTest, AWaitWithADeadlineEndsAtItOrWithTheInputBefore) {
+    show();
+    platform::Milliseconds deadline = backend.now() + 30;
+    EXPECT_EQ(backend.waitForInputUntil(sink, deadline), platform::Waited::timedOut);
+    EXPECT_GE(backend.now(), deadline) << "not before the deadline";
+    EXPECT_EQ(sink.take(), Strings{});
+
+    QTimer::singleShot(10, widget(frame), [this] { widget(frame)->close(); });
+    EXPECT_EQ(backend.waitForInputUntil(sink, backend.now() + 60000), platform::Waited::input);
+    EXPECT_EQ(sink.take(), Strings{close(frame)});
+
+    widget(frame)->close();
+    EXPECT_EQ(backend.waitForInputUntil(sink, backend.now() - 1), platform::Waited::input)
+        << "a passed deadline takes the input that has come";
+    EXPECT_EQ(sink.take(), Strings{close(frame)});
+
+    backend.showWindow(frame, false);
+    deadline = backend.now() + 20;
+    EXPECT_EQ(backend.waitForInputUntil(sink, deadline), platform::Waited::timedOut);
+    EXPECT_GE(backend.now(), deadline);
 }
 
 TEST_F(QtBackendTest, ClipboardCarriesUtf8Text) {

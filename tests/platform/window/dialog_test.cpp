@@ -126,6 +126,10 @@ class OddFontDesktop final : public platform::Backend {
     void setFocus(HWND c, platform::FocusReason r) override { d_.setFocus(c, r); }
     void activateFrame(HWND f) override { d_.activateFrame(f); }
     bool waitForInput(platform::InputSink &s) override { return d_.waitForInput(s); }
+    platform::Waited waitForInputUntil(platform::InputSink &s, platform::Milliseconds t) override {
+        return d_.waitForInputUntil(s, t);
+    }
+    platform::Milliseconds now() const override { return d_.now(); }
     bool clipboardOpen() override { return d_.clipboardOpen(); }
     void clipboardClose() override { d_.clipboardClose(); }
     void clipboardEmpty() override { d_.clipboardEmpty(); }

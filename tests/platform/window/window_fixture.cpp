@@ -89,6 +89,8 @@ std::string message_name(ULONG message) {
         return "WM_CLOSE";
     case WM_QUIT:
         return "WM_QUIT";
+    case WM_TIMER:
+        return "WM_TIMER";
     default:
         return "message " + std::to_string(message);
     }
@@ -106,6 +108,9 @@ std::string describe(HWND, ULONG message, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
         words +=
             " " + std::to_string(SHORT1FROMMP(mp1)) + " code " + std::to_string(SHORT2FROMMP(mp1));
+        break;
+    case WM_TIMER:
+        words += " " + std::to_string(SHORT1FROMMP(mp1));
         break;
     default:
         break;
