@@ -158,7 +158,8 @@ bool copy_in_background(base::SecretBuffer &text, int seconds, const char *&prob
     }
     problem = !got ? "cannot copy to the clipboard: the copying process ended first"
               : report == noDisplay ? "cannot copy to the clipboard: cannot open the display"
-                                    : "cannot copy to the clipboard: the desktop did not take it";
+              : report == refused   ? "cannot copy to the clipboard: the desktop refused it"
+                                    : "cannot copy to the clipboard: not enough memory";
     return false;
 }
 

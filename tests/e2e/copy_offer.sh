@@ -6,7 +6,8 @@
 # here with the hidden --offer-seconds) with the clipboard empty, or as
 # soon as another program copies, leaving that program's text; nothing
 # the desktop's libraries say reaches the terminal; a copy that cannot be
-# made fails the command and leaves no process behind.
+# made (no display; a Wayland compositor that refuses the offer) fails the
+# command and leaves no process behind.
 #
 #   copy_offer.sh <vorlix binary> <text_in_memory.py>
 set -euo pipefail
@@ -16,7 +17,7 @@ finder=$2
 e2e_name=copy_offer
 # shellcheck source=desktop_session.sh
 source "$(dirname "$0")/desktop_session.sh"
-require_tools Xvfb openbox xdotool xclip timeout python3 pgrep
+require_tools Xvfb openbox xdotool xclip weston timeout python3 pgrep
 
 start_desktop
 
@@ -109,5 +110,22 @@ grep -q '^vorlix: cannot copy to the clipboard' "$scratch/errors" ||
 [ "$(wc -l < "$scratch/errors")" -eq 1 ] || fail "more than its line: $(cat "$scratch/errors")"
 ! offering 7 > /dev/null || fail "a process is left after the failed copy"
 echo "$e2e_name: a copy without a display fails, and leaves no process: ok"
+
+# A Wayland compositor that refuses the offer of a program without a
+# focused window, as compositors do (weston, without a screen of its own).
+XDG_RUNTIME_DIR=$scratch/runtime weston --backend=headless-backend.so --socket=vorlix-e2e \
+    --idle-time=0 > "$scratch/weston.log" 2>&1 &
+other_pids+=("$!")
+wait_until 20 test -S "$scratch/runtime/vorlix-e2e" || fail "weston did not start"
+status=0
+printed=$(echo 'This is a test.' |
+    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vorlix-e2e "$vorlix" --copy \
+        --offer-seconds=8 "$challenge" 2> "$scratch/errors") || status=$?
+[ "$status" -eq 1 ] || fail "a refused copy gives status $status"
+[ "$printed" = "$passphrase" ] || fail "printed '$printed', not '$passphrase'"
+[ "$(cat "$scratch/errors")" = "vorlix: cannot copy to the clipboard: the desktop refused it" ] ||
+    fail "not the refusal's line: $(cat "$scratch/errors")"
+! offering 8 > /dev/null || fail "a process is left after the refused copy"
+echo "$e2e_name: a compositor that refuses the offer fails the copy, and leaves no process: ok"
 
 echo "$e2e_name: passed"
