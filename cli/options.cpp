@@ -224,7 +224,7 @@ bool apply(const OptionRow &row, const char *value, Options &options, std::strin
         break;
     case OptionId::offerSeconds:
         // Shorter only: a test's offer, never a longer one.
-        if (!read_number(row, value, 1, cli::offerSeconds, number, message)) {
+        if (!read_number(row, value, 1, copyOfferSeconds, number, message)) {
             return false;
         }
         options.offerSeconds = static_cast<int>(number);

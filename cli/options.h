@@ -19,7 +19,7 @@ namespace cli {
 inline constexpr std::int32_t maxCount = 10000;
 
 // How long a --copy offer lasts, in seconds.
-inline constexpr int offerSeconds = 45;
+inline constexpr int copyOfferSeconds = 45;
 
 // What the options ask for. An option not given leaves its field at none
 // (the challenge's or the profile's choice then).
@@ -30,8 +30,8 @@ struct Options {
     bool extended = false;                    // RFC 2243's "word:" or "hex:" before each
     EighthBit eighthBit = EighthBit::cleared; // --8bit: kept
     bool copy = false;
-    int offerSeconds = cli::offerSeconds; // the hidden --offer-seconds, for tests
-    std::string challenge;                // the challenge's words, joined with single blanks
+    int offerSeconds = copyOfferSeconds; // shortened by the hidden --offer-seconds, for tests
+    std::string challenge;               // the challenge's words, joined with single blanks
 };
 
 // How reading the options ended.
