@@ -67,14 +67,6 @@ helper=$(offering 3) || fail "no process offers the passphrase"
 other_pids+=("$helper")
 echo "$e2e_name: the command printed and ended, nothing on its standard error: ok"
 
-status=0
-python3 "$finder" "$helper" "$passphrase" > "$scratch/memory.log" 2>&1 || status=$?
-case $status in
-0) echo "$e2e_name: the offering process holds the passphrase in its locked pages alone: ok" ;;
-2) echo "$e2e_name: SKIPPED: the memory check: $(head -n 1 "$scratch/memory.log")" >&2 ;;
-*) fail "the passphrase lies in ordinary memory:"$'\n'"$(cat "$scratch/memory.log")" ;;
-esac
-
 clipboard_is "$passphrase" || fail "the clipboard holds '$(clipboard)'"
 echo "$e2e_name: another program reads the passphrase: ok"
 
@@ -87,7 +79,16 @@ echo "$e2e_name: the offer ended with its time, the clipboard empty: ok"
 copy_command --offer-seconds=45 > /dev/null || fail "the copy failed: $(cat "$scratch/errors")"
 helper=$(offering 45) || fail "no process offers the passphrase"
 other_pids+=("$helper")
-wait_until 10 clipboard_is "$passphrase" || fail "the clipboard holds '$(clipboard)'"
+# Before anyone reads the offer: what a program that asks gets passes
+# through the desktop's libraries, which free it without a wipe.
+status=0
+python3 "$finder" "$helper" "$passphrase" > "$scratch/memory.log" 2>&1 || status=$?
+case $status in
+0) echo "$e2e_name: the offering process holds the passphrase in its locked pages alone: ok" ;;
+2) echo "$e2e_name: SKIPPED: the memory check: $(head -n 1 "$scratch/memory.log")" >&2 ;;
+*) fail "the passphrase lies in ordinary memory:"$'\n'"$(cat "$scratch/memory.log")" ;;
+esac
+clipboard_is "$passphrase" || fail "the clipboard holds '$(clipboard)'"
 printf 'another text' > "$scratch/other"
 xclip -quiet -selection clipboard "$scratch/other" > "$scratch/xclip.log" 2>&1 &
 xclip_pid=$!

@@ -3,8 +3,8 @@
 
     text_in_memory.py PID TEXT
 
-Reads every readable mapping of the process as scan_memory.py does and
-lists each place that holds TEXT whole, in UTF-8 or in UTF-16
+Reads every readable mapping of the process as scan_memory.py does (its
+pages that hold data) and lists each place that holds TEXT whole, in UTF-8 or in UTF-16
 (little-endian), and whether that place is one of the program's secret
 pages (locked, left out of core files). For a text of words, which
 scan_memory.py's runs of four characters would find in any dictionary.
@@ -13,9 +13,46 @@ Exit status: 0 when the text lies in secret pages alone (or nowhere), 1
 when it lies anywhere else, 2 when the memory cannot be read.
 """
 
+import resource
+import struct
 import sys
 
 import scan_memory
+
+CHUNK = 64 << 20
+OVERLAP = 4096  # longer than any text looked for
+
+
+def pages_in_use(pid, start, end):
+    """The runs of pages from start to end that hold data (in memory or
+    in swap), from /proc/PID/pagemap: a sanitizer reserves gigabytes that
+    are never touched, and reading them would take minutes. Without the
+    page map (no right to it), the whole range."""
+    page = resource.getpagesize()
+    try:
+        pagemap = open("/proc/%d/pagemap" % pid, "rb", buffering=0)
+    except OSError:
+        yield start, end
+        return
+    with pagemap:
+        run = None
+        at = start
+        while at < end:
+            count = min(1 << 16, (end - at) // page)
+            pagemap.seek(at // page * 8)
+            entries = pagemap.read(count * 8)
+            if len(entries) < count * 8:
+                break
+            for i, (entry,) in enumerate(struct.iter_unpack("<Q", entries)):
+                address = at + i * page
+                if entry & (3 << 62):  # present, or swapped
+                    run = run or address
+                elif run is not None:
+                    yield run, address
+                    run = None
+            at += count * page
+        if run is not None:
+            yield run, at
 
 
 def main():
@@ -31,18 +68,25 @@ def main():
         for start, end, name, secret_page in scan_memory.mappings(pid):
             if name in ("[vvar]", "[vsyscall]", "[vvar_vclock]") or end - start >= scan_memory.SHADOW:
                 continue
-            try:
-                memory.seek(start)
-                data = memory.read(end - start)
-            except OSError:
-                continue
-            for form, needle in forms.items():
-                at = data.find(needle)
-                while at >= 0:
-                    where = name or ("a secret page" if secret_page else "anonymous memory")
-                    print("text_in_memory: %s at 0x%x in %s" % (form, start + at, where))
-                    outside += 0 if secret_page else 1
-                    at = data.find(needle, at + 1)
+            where = name or ("a secret page" if secret_page else "anonymous memory")
+            for run_start, run_end in pages_in_use(pid, start, end):
+                # In pieces, each reaching a text's length into the next.
+                at = run_start
+                while at < run_end:
+                    size = min(CHUNK + OVERLAP, run_end - at)
+                    try:
+                        memory.seek(at)
+                        data = memory.read(size)
+                    except OSError:
+                        break  # a guard page, or a mapping that went away
+                    for form, needle in forms.items():
+                        found = data.find(needle)
+                        while found >= 0:
+                            if found < CHUNK or at + size >= run_end:
+                                print("text_in_memory: %s at 0x%x in %s" % (form, at + found, where))
+                                outside += 0 if secret_page else 1
+                            found = data.find(needle, found + 1)
+                    at += CHUNK
     print("text_in_memory: %d outside the secret pages" % outside)
     return 1 if outside else 0
 
