@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@ namespace {
 // often it is written again.
 constexpr std::int64_t showAfter = 1000;
 constexpr std::int64_t drawEvery = 250;
+
+// The longest line: the text of two ten-digit numbers fits with room.
+constexpr std::size_t lineWidth = 96;
 
 // The monotonic clock, read straight from the C library, which the
 // program binds at its start: the first call of a library function that
@@ -43,29 +47,34 @@ void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
         return;
     }
     drawn_ = now;
-    char text[96];
+    // A carriage return, the text, and blanks over the rest of a longer
+    // one before; composed here, as the clock is read, without calls that
+    // the program binds lazily.
+    char line[1 + lineWidth];
+    line[0] = '\r';
     const int length =
-        std::snprintf(text, sizeof text, "vorlix: computing: step %llu of %llu (%llu%%)",
+        std::snprintf(line + 1, lineWidth, "vorlix: computing: step %llu of %llu (%llu%%)",
                       static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
                       static_cast<unsigned long long>(done * 100 / total));
-    if (length <= 0) {
+    if (length <= 0 || static_cast<std::size_t>(length) >= lineWidth) {
         return;
     }
-    std::string line = "\r";
-    line.append(text, static_cast<std::size_t>(length));
-    // A shorter text than the one before covers it whole.
-    if (static_cast<std::size_t>(length) < width_) {
-        line.append(width_ - static_cast<std::size_t>(length), ' ');
-    }
-    base::write_all(output_, line);
-    width_ = std::max(width_, static_cast<std::size_t>(length));
+    const std::size_t width = static_cast<std::size_t>(length);
+    const std::size_t covered = std::max(width, width_);
+    std::memset(line + 1 + width, ' ', covered - width);
+    base::write_all(output_, std::string_view(line, 1 + covered));
+    width_ = covered;
 }
 
 void ProgressLine::erase() {
     if (!shown()) {
         return;
     }
-    base::write_all(output_, "\r" + std::string(width_, ' ') + "\r");
+    char line[2 + lineWidth];
+    line[0] = '\r';
+    std::memset(line + 1, ' ', width_);
+    line[1 + width_] = '\r';
+    base::write_all(output_, std::string_view(line, 2 + width_));
     width_ = 0;
 }
 

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,7 +57,8 @@ class Output {
 };
 
 Ended write_error(int error) {
-    return failure(std::string("write error: ") + std::strerror(error));
+    std::fprintf(stderr, "vorlix: write error: %s\n", std::strerror(error));
+    return 1;
 }
 
 bool has_high_bytes(std::string_view text) {
@@ -139,10 +139,11 @@ void warn_about_secret(const char *seed, const base::SecretBuffer &secret, Eight
         const char *which = !in_secret ? "the seed has"
                             : !in_seed ? "the secret pass phrase has"
                                        : "the seed and the secret pass phrase have";
-        warning(std::string(which) +
-                " characters beyond ASCII, which lose their eighth bit, as S/KEY servers "
-                "expect; --8bit hashes them unchanged, for servers that do (Cyrus SASL, "
-                "Heimdal)");
+        std::fprintf(stderr,
+                     "vorlix: warning: %s characters beyond ASCII, which lose their eighth bit, "
+                     "as S/KEY servers expect; --8bit hashes them unchanged, for servers that do "
+                     "(Cyrus SASL, Heimdal)\n",
+                     which);
     }
 }
 

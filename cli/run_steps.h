@@ -3,7 +3,11 @@
 // the warnings on the seed and the secret, the values computed with a
 // progress line, the passphrases written. A step that ends the run gives
 // its exit status; messages go to standard error, each beginning
-// "vorlix: ".
+// "vorlix: ". From the secret's reading on, the steps call the C library,
+// which the program binds at its start, and not the C++ library, whose
+// calls into the C library are bound when first made: the dynamic
+// linker's resolver would save the vector registers, with what they held
+// of the secret, on the stack.
 #pragma once
 
 #include "base/secret_buffer.h"
