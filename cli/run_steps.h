@@ -4,10 +4,11 @@
 // progress line, the passphrases written. A step that ends the run gives
 // its exit status; messages go to standard error, each beginning
 // "vorlix: ". From the secret's reading on, the steps call the C library,
-// which the program binds at its start, and not the C++ library, whose
-// calls into the C library are bound when first made: the dynamic
-// linker's resolver would save the vector registers, with what they held
-// of the secret, on the stack.
+// which the program binds at its start, and of the C++ library only what
+// the run has called before (operator new): the C++ library's calls into
+// the C library are bound when first made, and the dynamic linker's
+// resolver then saves the vector registers, with what they held of the
+// secret, on the stack (tests/cli/memory_after_output_test.py looks).
 #pragma once
 
 #include "base/secret_buffer.h"
