@@ -13,6 +13,11 @@ inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// 'A' to 'Z' and 'a' to 'z'.
+inline bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // 'A' to 'Z' become 'a' to 'z'; every other byte stays.
 inline char to_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -26,6 +26,11 @@ template <class Digest> struct TableOperations {
     // The working text and every local copy of its digest are wiped.
     static int hash_seed(OtpValue &value, const char *seed, const char *secret);
 
+    // hash_seed over the bytes as given: no bit is cleared. For servers
+    // that digest characters beyond ASCII unchanged; never what the
+    // algorithm table's rows run.
+    static int hash_seed_8bit(OtpValue &value, const char *seed, const char *secret);
+
     // Replaces value by the folded digest of its 8 bytes: one step.
     static void hash_step(OtpValue &value);
 

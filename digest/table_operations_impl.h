@@ -29,20 +29,35 @@ const unsigned char *digest_into_area(const unsigned char *bytes, std::size_t le
 
 } // namespace digest_detail
 
+namespace digest_detail {
+
+// The seed hash of both table operations: the working text, with or
+// without bit 7, digested, folded into value and wiped.
 template <class Digest>
-int TableOperations<Digest>::hash_seed(OtpValue &value, const char *seed, const char *secret) {
+int seed_hash(OtpValue &value, const char *seed, const char *secret, HighBit high_bit) {
     std::size_t length = 0;
-    char *text = digest_detail::working_text_new(seed, secret, length);
+    char *text = working_text_new(seed, secret, high_bit, length);
     if (text == nullptr) {
         return -1;
     }
     std::uint32_t words[Digest::wordCount];
-    digest_detail::digest_words<Digest>(words, reinterpret_cast<const unsigned char *>(text),
-                                        length);
-    digest_detail::working_text_release(text, length);
+    digest_words<Digest>(words, reinterpret_cast<const unsigned char *>(text), length);
+    working_text_release(text, length);
     Digest::fold(value.bytes, words);
     base::secure_wipe(words, sizeof words);
     return 0;
+}
+
+} // namespace digest_detail
+
+template <class Digest>
+int TableOperations<Digest>::hash_seed(OtpValue &value, const char *seed, const char *secret) {
+    return digest_detail::seed_hash<Digest>(value, seed, secret, digest_detail::HighBit::cleared);
+}
+
+template <class Digest>
+int TableOperations<Digest>::hash_seed_8bit(OtpValue &value, const char *seed, const char *secret) {
+    return digest_detail::seed_hash<Digest>(value, seed, secret, digest_detail::HighBit::kept);
 }
 
 template <class Digest> void TableOperations<Digest>::hash_step(OtpValue &value) {

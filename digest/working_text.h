@@ -11,10 +11,16 @@
 
 namespace digest_detail {
 
+// What the working text does with bit 7 of each byte: cleared, as RFC 2289's
+// S/KEY-style servers digest it, or kept, as servers do that digest the
+// bytes unchanged.
+enum class HighBit { cleared, kept };
+
 // A new text of seed followed by secret (no separator), with bit 7 of every
-// byte cleared, and its length (the two lengths added) in length. Null when
-// the memory cannot be had, or a text is null.
-inline char *working_text_new(const char *seed, const char *secret, std::size_t &length) {
+// byte cleared or kept as high_bit says, and its length (the two lengths
+// added) in length. Null when the memory cannot be had, or a text is null.
+inline char *working_text_new(const char *seed, const char *secret, HighBit high_bit,
+                              std::size_t &length) {
     if (seed == nullptr || secret == nullptr) {
         return nullptr;
     }
@@ -26,7 +32,9 @@ inline char *working_text_new(const char *seed, const char *secret, std::size_t 
     }
     std::memcpy(text, seed, seed_length);
     std::memcpy(text + seed_length, secret, secret_length + 1);
-    strip_high_bit(text);
+    if (high_bit == HighBit::cleared) {
+        strip_high_bit(text);
+    }
     length = seed_length + secret_length;
     return text;
 }

@@ -87,6 +87,16 @@ ChallengeError parse_challenge(const char *text, Challenge &challenge) {
     return ChallengeError::none;
 }
 
+bool seed_follows_rfc2289(const char *seed) {
+    std::size_t length = 0;
+    for (; seed[length] != '\0'; ++length) {
+        if (length == 16 || !(base::is_letter(seed[length]) || base::is_digit(seed[length]))) {
+            return false;
+        }
+    }
+    return length > 0;
+}
+
 const char *challenge_error_text(ChallengeError error) {
     switch (error) {
     case ChallengeError::none:

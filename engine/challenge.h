@@ -45,6 +45,11 @@ struct Challenge {
 // gives the first fault found, leaving challenge as it was.
 ChallengeError parse_challenge(const char *text, Challenge &challenge);
 
+// Whether seed is what RFC 2289 asks of a challenge's seed: 1 to 16
+// characters, letters (ASCII) and digits only. A seed that is not can
+// still be computed; a server that follows the RFC never sends one.
+bool seed_follows_rfc2289(const char *seed);
+
 // One sentence that tells the user what was wrong and what is wanted; an
 // empty text for ChallengeError::none.
 const char *challenge_error_text(ChallengeError error);

@@ -11,18 +11,19 @@ namespace {
 
 using OtpForm = char *(*)(char *output, const OtpValue &value);
 
-// What the computation runs of each algorithm: its seed hash, and the
-// multi-step path that runs a chain without a call through a table per
-// step. In the order of the enumerators.
+// What the computation runs of each algorithm: its seed hashes, with bit 7
+// cleared and kept, and the multi-step path that runs a chain without a
+// call through a table per step. In the order of the enumerators.
 struct ChainOperations {
     Algorithm choice;
     HashSeed hash_seed;
+    HashSeed hash_seed_8bit;
     HashSteps hash_steps;
 };
 constexpr ChainOperations chainOperations[] = {
-    {Algorithm::md4, md4::hash_seed, md4::hash_steps},
-    {Algorithm::md5, md5::hash_seed, md5::hash_steps},
-    {Algorithm::sha1, sha1::hash_seed, sha1::hash_steps},
+    {Algorithm::md4, md4::hash_seed, md4::hash_seed_8bit, md4::hash_steps},
+    {Algorithm::md5, md5::hash_seed, md5::hash_seed_8bit, md5::hash_steps},
+    {Algorithm::sha1, sha1::hash_seed, sha1::hash_seed_8bit, sha1::hash_steps},
 };
 static_assert(in_enumerator_order(chainOperations));
 
@@ -57,10 +58,12 @@ OtpChain::~OtpChain() {
 }
 
 PassphraseError OtpChain::begin(Algorithm algorithm, const char *seed, const char *secret,
-                                std::uint32_t steps) {
+                                std::uint32_t steps, EighthBit eighth_bit) {
     const ChainOperations &operations = row_of(chainOperations, algorithm);
+    const HashSeed hash_seed =
+        eighth_bit == EighthBit::kept ? operations.hash_seed_8bit : operations.hash_seed;
     OtpValue seeded;
-    if (operations.hash_seed(seeded, seed, secret) != 0) {
+    if (hash_seed(seeded, seed, secret) != 0) {
         return PassphraseError::memory;
     }
     hashSteps_ = operations.hash_steps;

@@ -13,6 +13,12 @@
 // calls of its hash_step give (digest/table_operations.h).
 using HashSteps = void (*)(OtpValue &value, std::uint32_t count);
 
+// What the seed hash does with bit 7 of each byte of the seed and the
+// secret: clears it, as RFC 2289's S/KEY-style servers expect (the window
+// and the command line by default), or keeps it, for servers that digest
+// the bytes unchanged (the command line's --8bit).
+enum class EighthBit { cleared, kept };
+
 // Why a challenge gave no passphrase.
 enum class PassphraseError {
     none,
@@ -37,11 +43,12 @@ class OtpChain {
     OtpChain &operator=(const OtpChain &) = delete;
 
     // Starts over with the seed hash of seed and secret under algorithm
-    // (the value of sequence 0), with steps steps to run. Gives
-    // PassphraseError::memory, leaving the chain as it was, when the seed
-    // hash cannot get its working memory or a text is null.
+    // (the value of sequence 0), bit 7 of their bytes as eighth_bit says,
+    // with steps steps to run. Gives PassphraseError::memory, leaving the
+    // chain as it was, when the seed hash cannot get its working memory or
+    // a text is null.
     PassphraseError begin(Algorithm algorithm, const char *seed, const char *secret,
-                          std::uint32_t steps);
+                          std::uint32_t steps, EighthBit eighth_bit = EighthBit::cleared);
 
     // Runs at most count of the steps left, through the algorithm's
     // multi-step path; gives how many ran (none before a begin).

@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
     qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
     clang libclang-rt-dev clang-tidy
-    xvfb xauth xdotool xclip openbox x11-xkb-utils x11-apps procps
+    xvfb xauth xdotool xclip openbox x11-xkb-utils x11-apps procps gdb weston
     libsasl2-2 libsasl2-dev libsasl2-modules-otp libsasl2-modules-db
     dpkg-dev file lintian appstream desktop-file-utils bash-completion man-db
     at-spi2-core dbus-x11 python3-pyatspi

@@ -161,6 +161,10 @@ BOOL WinSetClipbrdData(HAB hab, std::uintptr_t data, ULONG format, ULONG format_
         core().backend->clipboardSetData(*name, copy);
         base::secure_wipe(copy);
     }
+    // The backend holds the data from here on, and every answer comes from
+    // it: the block is wiped (a passphrase copied to the clipboard stays in
+    // the backend's locked buffer alone) and kept only until it is released.
+    base::secure_wipe(const_cast<void *>(block), size);
     release_block(format);
     shared_memory::take(block);
     clipboard().blocks[format] = block;

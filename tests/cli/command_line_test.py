@@ -27,7 +27,7 @@ import otp_reference as ref  # noqa: E402
 VORLIX = None  # set from the command line
 DESKTOP = True
 
-USAGE_START = "Usage: vorlix [--md4 | --md5 | --sha1] [--hex | --words] [-n COUNT] [--copy] CHALLENGE..."
+USAGE_START = "Usage: vorlix [--md4 | --md5 | --sha1] [-x | --words] [-n COUNT] [-e] [--8bit]\n"
 SHORT_WARNING = "vorlix: warning: the secret pass phrase is shorter than 10 characters"
 
 
@@ -38,6 +38,16 @@ def profile_text(hash_alg, disp_word):
     return (f"[VORLIX]\nHashAlg={data(hash_alg)}\nAppendStr={data(0)}\n"
             f"DispWord={data(disp_word)}\nAutoDecrement={data(0)}\n"
             f"POINT=data:6400000064000000\nParams=text:\n")
+
+
+def lines(algorithm, seed, phrase, top, count, form, extended=False, raw=False):
+    """A list as -n COUNT prints it."""
+    out = ""
+    for n in range(top, max(top - count, -1), -1):
+        v = ref.value(algorithm, seed, phrase, n, raw=raw)
+        kind = "word" if form == "words" else "hex"
+        out += f"{n}: {ref.extended(kind, v) if extended else ref.form(kind, v)}\n"
+    return out
 
 
 class Runs(unittest.TestCase):
@@ -56,8 +66,34 @@ class Runs(unittest.TestCase):
     def run_vorlix(self, args, stdin="", env=None):
         # A session of its own: no controlling terminal, so the secret
         # comes from standard input.
-        return subprocess.run([VORLIX, *args], input=stdin.encode(), capture_output=True,
+        if isinstance(stdin, str):
+            stdin = stdin.encode()
+        return subprocess.run([VORLIX, *args], input=stdin, capture_output=True,
                               env=env or self.env, timeout=60, start_new_session=True)
+
+    def check_runs(self, cases):
+        """Runs each case (case, arguments, standard input, profile,
+        standard output, standard error pattern, status) in a folder of its
+        own; "" for standard error: nothing at all."""
+        for case, args, stdin, profile, stdout, stderr, status in cases:
+            with self.subTest(case, args=args):
+                profile_path = self.config / "VORLIX.ini"
+                if profile is None:
+                    profile_path.unlink(missing_ok=True)
+                else:
+                    profile_path.write_text(profile)
+                run = self.run_vorlix(args, stdin)
+                self.assertEqual(run.stdout.decode(), stdout)
+                if stderr == "":
+                    self.assertEqual(run.stderr.decode(), "")
+                else:
+                    self.assertRegex(run.stderr.decode(), stderr)
+                self.assertEqual(run.returncode, status, run.stderr.decode())
+                # The command line reads the profile and never writes it.
+                if profile is None:
+                    self.assertFalse(profile_path.exists(), "the profile was made")
+                else:
+                    self.assertEqual(profile_path.read_text(), profile)
 
     def test_table_of_runs(self):
         secret = "This is a test.\n"
@@ -65,13 +101,6 @@ class Runs(unittest.TestCase):
         sha1_99 = ref.value("SHA1", b"test", b"This is a test.", 99)
         md4_99 = ref.value("MD4", b"test", b"This is a test.", 99)
         mixed = ref.value("MD5", b"TeSt", b"This is a test.", 99)
-
-        def lines(algorithm, seed, phrase, top, count, form):
-            out = ""
-            for n in range(top, max(top - count, -1), -1):
-                v = ref.value(algorithm, seed, phrase, n)
-                out += f"{n}: {ref.words(v) if form == 'words' else ref.hex_form(v)}\n"
-            return out
 
         cases = [
             # (case, arguments, standard input, profile, standard output,
@@ -110,20 +139,53 @@ class Runs(unittest.TestCase):
              ref.words(md5_99) + "\n", r"", 0),
             ("short secret, with a warning", ["otp-md5 5 seed"], "short\n", None,
              ref.words(ref.value("MD5", b"seed", b"short", 5)) + "\n",
-             "^" + re.escape(SHORT_WARNING), 0),
-            ("empty secret, with a warning", ["otp-md5 5 seed"], "\n", None,
-             ref.words(ref.value("MD5", b"seed", b"", 5)) + "\n", re.escape(SHORT_WARNING), 0),
+             "^" + re.escape(SHORT_WARNING) + r"[^\n]*\n$", 0),
             ("a challenge after --", ["--", "-0", "seed"], secret, None,
              ref.words(ref.value("MD4", b"seed", b"This is a test.", 0)) + "\n", r"", 0),
-            # Challenges that cannot be computed: status 1, in the dialog's words.
-            ("no seed", ["499"], secret, None, "", r"^vorlix: Enter parameters like", 1),
-            ("letters first", ["abc", "def"], secret, None, "", r"^vorlix: Enter parameters", 1),
+            # A server's seed that RFC 2289 does not allow is computed, with
+            # a warning; a plain challenge's seed is the user's own.
+            ("an otp- seed of 17", ["otp-md5 5 abcdefghij1234567"], secret, None,
+             ref.words(ref.value("MD5", b"abcdefghij1234567", b"This is a test.", 5)) + "\n",
+             r"^vorlix: warning: the challenge's seed is not 1 to 16 letters and digits[^\n]*\n$",
+             0),
+            ("an otp- seed with a dash", ["otp-sha1 5 KE-1234"], secret, None,
+             ref.words(ref.value("SHA1", b"ke-1234", b"This is a test.", 5)) + "\n",
+             r"^vorlix: warning: the challenge's seed is not 1 to 16", 0),
+            ("a plain seed of 17", ["5", "abcdefghij1234567"], secret, None,
+             ref.words(ref.value("MD4", b"abcdefghij1234567", b"This is a test.", 5)) + "\n",
+             r"", 0),
+            # Secrets that are slips, not secrets: refused, nothing printed.
+            ("no secret", ["otp-md5 99 test"], "", None, "",
+             r"^vorlix: no secret pass phrase given\n$", 1),
+            ("an empty line", ["otp-md5 99 test"], "\n", None, "",
+             r"^vorlix: the secret pass phrase is empty\n$", 1),
+            ("an empty line, CR LF", ["otp-md5 99 test"], "\r\n", None, "",
+             r"^vorlix: the secret pass phrase is empty\n$", 1),
+            ("a NUL first", ["otp-md5 99 test"], "\0secret phrase\n", None, "",
+             r"^vorlix: the secret pass phrase holds a NUL byte", 1),
+            ("a NUL within", ["otp-md5 99 test"], "This is\0a test.\n", None, "",
+             r"^vorlix: the secret pass phrase holds a NUL byte", 1),
+            ("a NUL last", ["otp-md5 99 test"], "This is a test.\0", None, "",
+             r"^vorlix: the secret pass phrase holds a NUL byte", 1),
+            ("secret too long", ["otp-md5 99 test"], "x" * 128 + "\n", None, "",
+             r"^vorlix: the secret pass phrase is longer than 127 bytes", 1),
+            ("the longest secret", ["otp-md5 99 test"], "x" * 127 + "\n", None,
+             ref.words(ref.value("MD5", b"test", b"x" * 127, 99)) + "\n", r"", 0),
+            # Challenges that cannot be computed: status 1, with the shapes
+            # a challenge has.
+            ("no seed", ["499"], secret, None, "",
+             r"^vorlix: not a challenge: give it as a server prints it "
+             r"\(vorlix otp-md5 499 ke1234\) or as a sequence number and a seed "
+             r"\(vorlix 499 ke1234\)\n$", 1),
+            ("letters first", ["abc", "def"], secret, None, "", r"^vorlix: not a challenge", 1),
+            ("an empty word", [""], secret, None, "", r"^vorlix: not a challenge", 1),
             ("sequence out of range", ["2147483648", "seed"], secret, None, "",
-             r"^vorlix: The sequence number must be 0 to 2147483647", 1),
+             r"^vorlix: the sequence number must be 0 to 2147483647\n$", 1),
             ("negative sequence", ["--", "-1", "seed"], secret, None, "",
-             r"^vorlix: The sequence number", 1),
+             r"^vorlix: the sequence number", 1),
             ("unknown algorithm", ["otp-sha256 99 test"], secret, None, "",
-             r"^vorlix: Unknown algorithm", 1),
+             r"^vorlix: unknown algorithm: a challenge begins otp-md4, otp-md5 or otp-sha1\n$",
+             1),
             # A stored algorithm of no button: the window refuses a plain
             # challenge, and so does the terminal, before it asks for the
             # secret; an option or the challenge's otp- word names one.
@@ -135,48 +197,176 @@ class Runs(unittest.TestCase):
              profile_text(7, 1), ref.words(md5_99) + "\n", r"", 0),
             ("out of range, the line names one", ["--hex", "otp-sha1 99 test"], secret,
              profile_text(0xFFFFFFFF, 1), ref.hex_form(sha1_99) + "\n", r"", 0),
-            ("no secret", ["otp-md5 99 test"], "", None, "", r"^vorlix: no secret pass phrase", 1),
-            ("secret too long", ["otp-md5 99 test"], "x" * 128 + "\n", None, "",
-             r"^vorlix: the secret pass phrase is longer than 127 bytes", 1),
-            # Usage errors: status 2, with the usage.
-            ("unknown option", ["--md6", "99", "test"], secret, None, "",
-             r"^vorlix: unknown option --md6.*\n" + re.escape(USAGE_START), 2),
-            ("two algorithms", ["--md4", "--sha1", "99", "test"], secret, None, "",
-             r"^vorlix: --sha1 contradicts", 2),
-            ("two forms", ["--hex", "--words", "99", "test"], secret, None, "",
-             r"^vorlix: --words contradicts", 2),
-            ("an option against the challenge", ["--md4", "otp-md5 99 test"], secret, None, "",
-             r"^vorlix: the challenge is for MD5, not MD4", 2),
-            ("no challenge", ["--hex"], secret, None, "", r"^vorlix: no challenge given", 2),
-            ("-n without COUNT", ["99", "test", "-n"], secret, None, "",
-             r"^vorlix: -n needs a COUNT", 2),
-            ("COUNT 0", ["-n", "0", "99", "test"], secret, None, "", r"^vorlix: COUNT must be", 2),
-            ("COUNT not a number", ["-n", "x", "99", "test"], secret, None, "",
-             r"^vorlix: COUNT must be", 2),
-            ("COUNT too large", ["-n", "10001", "99", "test"], secret, None, "",
-             r"^vorlix: COUNT must be a number from 1 to 10000", 2),
-            ("--copy of a list", ["--copy", "-n", "2", "99", "test"], secret, None, "",
-             r"^vorlix: --copy takes one passphrase", 2),
+            # A stored form is words unless it is 0: no number is out of range.
+            ("any other stored form is words", ["--md5", "99", "test"], secret,
+             profile_text(0, 0xFFFFFFFF), ref.words(md5_99) + "\n", r"", 0),
         ]
-        for case, args, stdin, profile, stdout, stderr, status in cases:
+        self.check_runs(cases)
+
+    def test_option_spellings(self):
+        """Every way an option is written, against the same computation;
+        of options that contradict each other, the last one counts."""
+        secret = "This is a test.\n"
+        md5_99 = ref.value("MD5", b"test", b"This is a test.", 99)
+        sha1_99 = ref.value("SHA1", b"test", b"This is a test.", 99)
+        md4_99 = ref.value("MD4", b"test", b"This is a test.", 99)
+        words, hex_ = ref.words(md5_99) + "\n", ref.hex_form(md5_99) + "\n"
+        three = lines("MD5", b"test", b"This is a test.", 99, 3, "words")
+        cases = [
+            # (case, arguments, standard output)
+            ("--hex", ["--hex", "otp-md5 99 test"], hex_),
+            ("-x", ["-x", "otp-md5 99 test"], hex_),
+            ("--wo", ["--hex", "--wo", "otp-md5 99 test"], words),
+            ("--words, then -x", ["--words", "-x", "otp-md5 99 test"], hex_),
+            ("-x, then --words", ["-x", "--words", "otp-md5 99 test"], words),
+            ("--md5", ["--md5", "99", "test"], words),
+            ("--sha", ["--sha", "99", "test"], ref.words(sha1_99) + "\n"),
+            ("--md4 then --sha1: SHA-1", ["--md4", "--sha1", "99", "test"],
+             ref.words(sha1_99) + "\n"),
+            ("--sha1 then --md4: MD4", ["--sha1", "--md4", "99", "test"],
+             ref.words(md4_99) + "\n"),
+            ("-n 3", ["-n", "3", "otp-md5 99 test"], three),
+            ("-n3", ["-n3", "otp-md5 99 test"], three),
+            ("--count 3", ["--count", "3", "otp-md5 99 test"], three),
+            ("--count=3", ["--count=3", "otp-md5 99 test"], three),
+            ("--cou=3", ["--cou=3", "otp-md5 99 test"], three),
+            ("-n 5, then -n 3", ["-n", "5", "-n3", "otp-md5 99 test"], three),
+            ("-n 03", ["-n", "03", "otp-md5 99 test"], three),
+            ("options after the challenge", ["otp-md5", "99", "test", "-n", "3"], three),
+            ("options among its words", ["otp-md5", "-n3", "99", "test"], three),
+            ("-e", ["-e", "otp-md5 99 test"], ref.extended("word", md5_99) + "\n"),
+            ("--extended, hex", ["--extended", "-x", "otp-md5 99 test"],
+             ref.extended("hex", md5_99) + "\n"),
+            ("--ext, words", ["--ext", "otp-md5 99 test"], ref.extended("word", md5_99) + "\n"),
+            ("-xe", ["-xe", "otp-md5 99 test"], ref.extended("hex", md5_99) + "\n"),
+            ("-xen3", ["-xen3", "otp-md5 99 test"],
+             lines("MD5", b"test", b"This is a test.", 99, 3, "hex", extended=True)),
+            ("-e in a list", ["-e", "-n", "3", "otp-md5 99 test"],
+             lines("MD5", b"test", b"This is a test.", 99, 3, "words", extended=True)),
+        ]
+        self.check_runs([(case, args, secret, None, stdout, r"", 0)
+                         for case, args, stdout in cases])
+
+    def test_usage_errors(self):
+        """One line that says why, one that points to --help; status 2,
+        nothing on standard output, no secret asked for."""
+        cases = [
+            # (case, arguments, the line)
+            ("unknown option", ["--md6", "99", "test"], "unknown option '--md6'"),
+            ("unknown option with a value", ["--md6=x", "99", "test"], "unknown option '--md6'"),
+            ("unknown short option", ["-q", "99", "test"], "unknown option '-q'"),
+            ("unknown in a group", ["-xq", "99", "test"], "unknown option '-q'"),
+            ("a negative number", ["-1", "seed"],
+             "unknown option '-1' (a challenge that begins with '-' goes after --)"),
+            ("ambiguous", ["--he", "99", "test"], "option '--he' is ambiguous: --hex, --help"),
+            ("ambiguous with =", ["--co=2", "99", "test"],
+             "option '--co' is ambiguous: --count, --copy"),
+            ("ambiguous algorithm", ["--md", "99", "test"],
+             "option '--md' is ambiguous: --md4, --md5"),
+            ("a value where none goes", ["--hex=yes", "99", "test"],
+             "option '--hex' takes no value"),
+            ("a value where none goes, abbreviated", ["--cop=1", "99", "test"],
+             "option '--copy' takes no value"),
+            ("an option against the challenge", ["--md4", "otp-md5 99 test"],
+             "the challenge is for MD5, not MD4"),
+            ("against the challenge, the last one counts", ["--md5", "--sha", "otp-md5 99 test"],
+             "the challenge is for MD5, not SHA1"),
+            ("no challenge", ["--hex"], "no challenge given"),
+            ("no challenge after --", ["--hex", "--"], "no challenge given"),
+            ("-n without COUNT", ["99", "test", "-n"], "option '-n' needs a COUNT"),
+            ("--count without COUNT", ["99", "test", "--count"], "option '--count' needs a COUNT"),
+            ("--cou without COUNT", ["99", "test", "--cou"], "option '--count' needs a COUNT"),
+            ("COUNT 0", ["-n", "0", "99", "test"], "COUNT must be a number from 1 to 10000, not '0'"),
+            ("COUNT not a number", ["--count=x", "99", "test"],
+             "COUNT must be a number from 1 to 10000, not 'x'"),
+            ("COUNT empty", ["--count=", "99", "test"],
+             "COUNT must be a number from 1 to 10000, not ''"),
+            ("COUNT with a sign", ["-n", "+3", "99", "test"],
+             "COUNT must be a number from 1 to 10000, not '+3'"),
+            ("COUNT too large", ["-n", "10001", "99", "test"],
+             "COUNT must be a number from 1 to 10000, not '10001'"),
+            ("--copy of a list", ["--copy", "-n", "2", "99", "test"],
+             "--copy takes one passphrase, not a list of 2"),
+        ]
+        self.check_runs([
+            (case, args, "This is a test.\n", None, "",
+             "^" + re.escape(f"vorlix: {line}\nTry 'vorlix --help'.\n") + "$", 2)
+            for case, args, line in cases])
+
+    def test_the_eighth_bit(self):
+        """Bytes above 127 lose their eighth bit, with a warning that names
+        --8bit, unless --8bit keeps them; against the independent
+        computation over the cleared and the raw bytes."""
+        warning = (r"^vorlix: warning: %s characters beyond ASCII, which lose their eighth "
+                   r"bit, as S/KEY servers expect; --8bit hashes them unchanged, for servers "
+                   r"that do \(Cyrus SASL, Heimdal\)\n$")
+        secret = "café 漢字 secret".encode()
+        cases = []
+        for algorithm in ("MD4", "MD5", "SHA1"):
+            for form in ("words", "hex"):
+                option = ["--hex"] if form == "hex" else []
+                for raw in (False, True):
+                    v = ref.value(algorithm, b"ke1234", secret, 99, raw=raw)
+                    text = ref.words(v) if form == "words" else ref.hex_form(v)
+                    cases.append((f"{algorithm}, {form}, {'--8bit' if raw else 'cleared'}",
+                                  option + (["--8bit"] if raw else []) +
+                                  [f"otp-{algorithm.lower()} 99 ke1234"],
+                                  secret, text + "\n",
+                                  r"" if raw else warning % "the secret pass phrase has"))
+        # The seed, a plain one (kept as typed), and both; a list.
+        seed = "sémé".encode()
+        for raw in (False, True):
+            flag = ["--8bit"] if raw else []
+            cases += [
+                (f"a seed beyond ASCII, {raw}", flag + ["--md5", "99", seed.decode()],
+                 b"This is a test.",
+                 ref.words(ref.value("MD5", seed, b"This is a test.", 99, raw=raw)) + "\n",
+                 r"" if raw else warning % "the seed has"),
+                (f"seed and secret, {raw}", flag + ["--sha1", "99", seed.decode()], secret,
+                 ref.words(ref.value("SHA1", seed, secret, 99, raw=raw)) + "\n",
+                 r"" if raw else warning % "the seed and the secret pass phrase have"),
+                (f"a list, {raw}", flag + ["-n", "3", "otp-md4 99 ke1234"], secret,
+                 lines("MD4", b"ke1234", secret, 99, 3, "words", raw=raw),
+                 r"" if raw else warning % "the secret pass phrase has"),
+            ]
+        # A byte that is not UTF-8 at all is a byte like any other.
+        cases.append(("a Latin-1 byte", ["--8bit", "--md5", "99", "test"], b"caf\xe9 secret",
+                      ref.words(ref.value("MD5", b"test", b"caf\xe9 secret", 99, raw=True)) + "\n",
+                      r""))
+        # ASCII alone: --8bit changes nothing and nothing is said.
+        cases.append(("ASCII with --8bit", ["--8bit", "otp-md5 99 TeSt"], b"This is a test.",
+                      ref.words(ref.value("MD5", b"test", b"This is a test.", 99)) + "\n", r""))
+        for case, args, stdin, stdout, stderr in cases:
             with self.subTest(case):
-                profile_path = self.config / "VORLIX.ini"
-                if profile is None:
-                    profile_path.unlink(missing_ok=True)
-                else:
-                    profile_path.write_text(profile)
-                run = self.run_vorlix(args, stdin)
+                run = self.run_vorlix(args, stdin + b"\n")
                 self.assertEqual(run.stdout.decode(), stdout)
-                if stderr == "":
-                    self.assertEqual(run.stderr.decode(), "")
-                else:
-                    self.assertRegex(run.stderr.decode(), stderr)
-                self.assertEqual(run.returncode, status, run.stderr.decode())
-                # The command line reads the profile and never writes it.
-                if profile is None:
-                    self.assertFalse(profile_path.exists(), "the profile was made")
-                else:
-                    self.assertEqual(profile_path.read_text(), profile)
+                self.assertRegex(run.stderr.decode(), stderr or r"^$")
+                self.assertEqual(run.returncode, 0)
+        # The raw and the cleared computations do differ here.
+        self.assertNotEqual(ref.value("MD5", b"ke1234", secret, 99, raw=True),
+                            ref.value("MD5", b"ke1234", secret, 99))
+
+    def test_write_errors(self):
+        """Output that cannot be written is an error, whatever the output:
+        a full disk and a closed standard output."""
+        secret = b"This is a test.\n"
+        outputs = [
+            ("a passphrase", ["otp-md5 99 test"], secret),
+            ("a list", ["-n", "500", "otp-md5 999 test"], secret),
+            ("--help", ["--help"], b""),
+            ("--version", ["--version"], b""),
+        ]
+        for name, args, stdin in outputs:
+            for how, reason in (("full", "No space left on device"),
+                                ("closed", "Bad file descriptor")):
+                with self.subTest(f"{name}, {how}"):
+                    with open("/dev/full", "wb") as full:
+                        run = subprocess.run(
+                            [VORLIX, *args], input=stdin, stdout=full, stderr=subprocess.PIPE,
+                            env=self.env, timeout=60, start_new_session=True,
+                            preexec_fn=(lambda: os.close(1)) if how == "closed" else None)
+                    self.assertEqual(run.stderr.decode(), f"vorlix: write error: {reason}\n")
+                    self.assertEqual(run.returncode, 1)
 
     def test_a_profile_that_cannot_be_read_gives_one_warning(self):
         # The run goes on with the defaults and names them; the profile
@@ -226,13 +416,26 @@ class Runs(unittest.TestCase):
                     profile.unlink()
 
     def test_help_and_version(self):
+        for args in (["--help"], ["-h"], ["--hel"], ["--md5", "--help", "--bogus"],
+                     ["-xh"], ["otp-md5", "99", "test", "--help"]):
+            with self.subTest(args):
+                run = self.run_vorlix(args)
+                self.assertEqual(run.returncode, 0)
+                self.assertTrue(run.stdout.decode().startswith(USAGE_START))
+                self.assertEqual(run.stderr, b"")
+        for args in (["--version"], ["-V"], ["--vers"], ["-V", "--help"]):
+            with self.subTest(args):
+                run = self.run_vorlix(args)
+                self.assertEqual(run.returncode, 0)
+                self.assertRegex(run.stdout.decode(), r"^vorlix \d+\.\d+\.\d+\n$")
+                self.assertEqual(run.stderr, b"")
+        # An error before --help is the error.
+        run = self.run_vorlix(["--bogus", "--help"])
+        self.assertEqual((run.returncode, run.stdout), (2, b""))
+        # The usage fits a terminal of 80 columns.
         run = self.run_vorlix(["--help"])
-        self.assertEqual(run.returncode, 0)
-        self.assertTrue(run.stdout.decode().startswith(USAGE_START))
-        self.assertEqual(run.stderr, b"")
-        run = self.run_vorlix(["--version"])
-        self.assertEqual(run.returncode, 0)
-        self.assertRegex(run.stdout.decode(), r"^vorlix \d+\.\d+\.\d+\n$")
+        for line in run.stdout.decode().splitlines():
+            self.assertLessEqual(len(line), 79, line)
 
     def test_copy_without_a_display_still_prints(self):
         run = self.run_vorlix(["--copy", "otp-md5 99 test"], "This is a test.\n")
@@ -270,18 +473,26 @@ class Terminal(unittest.TestCase):
     """The secret asked for on the controlling terminal: a pseudo-terminal
     answers the prompt."""
 
-    def start(self, *args):
+    def start(self, *args, stdin=None, stderr=None, ignored=()):
         """The program on a new pseudo-terminal that is its controlling
-        terminal; the terminal's settings before it starts in self.before."""
+        terminal (and its standard input, output and error unless given);
+        the terminal's settings before it starts in self.before. ignored:
+        signals the program starts with ignored."""
         master, slave = os.openpty()
         self.before = termios.tcgetattr(slave)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         self.config = tempfile.TemporaryDirectory()
         env["XDG_CONFIG_HOME"] = self.config.name
+
+        def prepare():
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for sig in ignored:
+                signal.signal(sig, signal.SIG_IGN)
+
         process = subprocess.Popen(
-            [VORLIX, *args], stdin=slave, stdout=slave, stderr=slave, env=env,
-            start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            [VORLIX, *args], stdin=slave if stdin is None else stdin, stdout=slave,
+            stderr=slave if stderr is None else stderr, env=env, start_new_session=True,
+            pass_fds=(slave,), preexec_fn=prepare)
         os.close(slave)
         return process, master
 
@@ -329,8 +540,16 @@ class Terminal(unittest.TestCase):
         os.close(master)
 
     def test_a_signal_at_the_prompt_restores_the_terminal(self):
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
-            with self.subTest(signal.Signals(sig).name):
+        """Every signal that ends the process and can be caught: the
+        terminal's settings come back, then the signal ends the process."""
+        ending = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGPIPE, signal.SIGXCPU, signal.SIGXFSZ,
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS,
+                  signal.SIGTRAP, signal.SIGILL, signal.SIGFPE, signal.SIGSYS, signal.SIGIO,
+                  signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX]
+        for sig in ending:
+            with self.subTest(signal.Signals(sig).name if sig in signal.Signals.__members__.values()
+                              else f"signal {sig}"):
                 process, master = self.start("otp-md5", "99", "test")
                 self.read_until(master, "Secret pass phrase: ")
                 self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
@@ -343,6 +562,100 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(master), self.before)
                 os.close(master)
                 self.config.cleanup()
+
+    def test_an_ignored_signal_stays_ignored(self):
+        process, master = self.start("otp-md5", "99", "TeSt", ignored=(signal.SIGHUP,))
+        self.read_until(master, "Secret pass phrase: ")
+        process.send_signal(signal.SIGHUP)
+        os.write(master, b"This is a test.\n")
+        rest = self.finish(process, master)
+        self.assertEqual(process.returncode, 0, rest)
+        self.assertIn(ref.words(ref.value("MD5", b"test", b"This is a test.", 99)).encode(), rest)
+        self.assertEqual(termios.tcgetattr(master), self.before)
+        os.close(master)
+
+    def test_a_pipe_is_read_although_a_terminal_is_there(self):
+        """echo "$S" | vorlix ...: standard input is the secret, and the
+        terminal sees no prompt."""
+        reader, writer = os.pipe()
+        os.write(writer, b"This is a test.\n")
+        os.close(writer)
+        process, master = self.start("otp-md5", "99", "TeSt", stdin=reader)
+        os.close(reader)
+        rest = self.finish(process, master)
+        self.assertEqual(process.returncode, 0, rest)
+        self.assertEqual(rest, ref.words(ref.value("MD5", b"test", b"This is a test.", 99))
+                         .encode() + b"\r\n")
+        self.assertEqual(termios.tcgetattr(master), self.before)
+        os.close(master)
+
+    def test_end_of_input_at_the_prompt(self):
+        for answer, message in ((b"\x04", b"vorlix: no secret pass phrase given"),
+                                (b"\n", b"vorlix: the secret pass phrase is empty")):
+            with self.subTest(answer):
+                process, master = self.start("otp-md5", "99", "test")
+                self.read_until(master, "Secret pass phrase: ")
+                os.write(master, answer)  # Ctrl+D, Enter
+                rest = self.finish(process, master)
+                self.assertEqual(process.returncode, 1, rest)
+                self.assertEqual(rest.strip(), message)
+                self.assertEqual(termios.tcgetattr(master), self.before)
+                os.close(master)
+
+    @staticmethod
+    def shown(output):
+        """The lines a terminal shows for output: a carriage return puts
+        the cursor back to the start of its line, and what follows
+        overwrites what was there."""
+        screen = []
+        for line in output.decode().split("\n"):
+            cells = []
+            column = 0
+            for character in line:
+                if character == "\r":
+                    column = 0
+                    continue
+                if column < len(cells):
+                    cells[column] = character
+                else:
+                    cells.append(character)
+                column += 1
+            screen.append("".join(cells).rstrip())
+        return [line for line in screen if line]
+
+    def test_a_long_computation_shows_its_progress_on_a_terminal(self):
+        # A chain long enough for three seconds or so on this machine, from
+        # the time of a short one; nothing here is timed against a limit.
+        start = time.monotonic()
+        subprocess.run([VORLIX, "otp-sha1 2000000 ke1234"], input=b"This is a test.\n",
+                       capture_output=True, check=True, timeout=120, start_new_session=True)
+        per_step = (time.monotonic() - start) / 2000000
+        steps = max(2000000, min(2147483647, int(3 / per_step)))
+
+        # Standard error that is not a terminal shows nothing; the
+        # passphrase, which the table of runs checks, is the one to see.
+        process, master = self.start(f"otp-sha1 {steps} ke1234", stdin=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        _, errors = process.communicate(b"This is a test.\n", timeout=120)
+        rest = self.finish(process, master)
+        os.close(master)
+        self.assertEqual(errors, b"")
+        self.assertEqual(len(self.shown(rest)), 1, rest)
+        answer = self.shown(rest)[0]
+
+        reader, writer = os.pipe()
+        os.write(writer, b"This is a test.\n")
+        os.close(writer)
+        process, master = self.start(f"otp-sha1 {steps} ke1234", stdin=reader)
+        os.close(reader)
+        seen = self.read_until(master, "vorlix: computing: step ", seconds=60)
+        rest = self.finish(process, master)
+        self.assertEqual(process.returncode, 0, rest)
+        output = seen + rest
+        self.assertRegex(output.decode(), rf"vorlix: computing: step \d+ of {steps} \(\d+%\)")
+        # Erased before the passphrase: the terminal shows it alone.
+        self.assertEqual(self.shown(output), [answer])
+        os.close(master)
 
 
 if __name__ == "__main__":

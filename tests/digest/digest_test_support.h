@@ -15,6 +15,7 @@ struct DigestModule {
     const char *name;
     std::size_t digestSize;
     int (*hash_seed)(OtpValue &, const char *, const char *);
+    int (*hash_seed_8bit)(OtpValue &, const char *, const char *);
     void (*hash_step)(OtpValue &);
     int (*hash_index)(const char *);
     const unsigned char *(*hash_digest)(const unsigned char *, std::uint32_t);
@@ -22,12 +23,12 @@ struct DigestModule {
 };
 
 inline const DigestModule digestModules[] = {
-    {"MD4", 16, md4::hash_seed, md4::hash_step, md4::hash_index, md4::hash_digest,
-     md4::hash_folded},
-    {"MD5", 16, md5::hash_seed, md5::hash_step, md5::hash_index, md5::hash_digest,
-     md5::hash_folded},
-    {"SHA1", 20, sha1::hash_seed, sha1::hash_step, sha1::hash_index, sha1::hash_digest,
-     sha1::hash_folded},
+    {"MD4", 16, md4::hash_seed, md4::hash_seed_8bit, md4::hash_step, md4::hash_index,
+     md4::hash_digest, md4::hash_folded},
+    {"MD5", 16, md5::hash_seed, md5::hash_seed_8bit, md5::hash_step, md5::hash_index,
+     md5::hash_digest, md5::hash_folded},
+    {"SHA1", 20, sha1::hash_seed, sha1::hash_seed_8bit, sha1::hash_step, sha1::hash_index,
+     sha1::hash_digest, sha1::hash_folded},
 };
 
 inline std::string to_hex(const unsigned char *bytes, std::size_t length) {

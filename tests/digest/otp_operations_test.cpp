@@ -102,6 +102,10 @@ TEST(HashSeed, DigestsSeedThenSecretExactly) {
             ASSERT_EQ(module.hash_seed(value, c.seed.c_str(), c.secret.c_str()), 0);
             EXPECT_EQ(to_hex(value), folded_hex(module, c.digested))
                 << module.name << ", " << c.label;
+            // The 8-bit seed hash joins them alike and keeps every bit.
+            ASSERT_EQ(module.hash_seed_8bit(value, c.seed.c_str(), c.secret.c_str()), 0);
+            EXPECT_EQ(to_hex(value), folded_hex(module, c.seed + c.secret))
+                << module.name << ", 8 bits, " << c.label;
         }
     }
 }
@@ -116,6 +120,10 @@ TEST(HashSeed, SecretDifferingOnlyInBit7GivesTheSamePassphrase) {
         EXPECT_EQ(to_hex(passphrase(module, "test", high, 5)),
                   to_hex(passphrase(module, "test", secret, 5)))
             << module.name;
+        OtpValue kept{}, cleared{};
+        ASSERT_EQ(module.hash_seed_8bit(kept, "test", high.c_str()), 0);
+        ASSERT_EQ(module.hash_seed_8bit(cleared, "test", secret.c_str()), 0);
+        EXPECT_NE(to_hex(kept), to_hex(cleared)) << module.name << ": 8 bits";
     }
 }
 
@@ -125,6 +133,7 @@ TEST(HashSeed, CallersTextsStayAsTheyWere) {
     for (const DigestModule &module : digestModules) {
         OtpValue value{};
         module.hash_seed(value, seed, secret);
+        module.hash_seed_8bit(value, seed, secret);
         EXPECT_EQ(std::string(seed), "\xF4\xE5st") << module.name;
         EXPECT_EQ(std::string(secret), "se\x80\xE3ret") << module.name;
     }
@@ -157,6 +166,8 @@ TEST(HashSeed, NullTextIsRefusedAndValueUntouched) {
         OtpValue value = value_from_hex("0123456789abcdef");
         EXPECT_EQ(module.hash_seed(value, nullptr, "x"), -1) << module.name;
         EXPECT_EQ(module.hash_seed(value, "x", nullptr), -1) << module.name;
+        EXPECT_EQ(module.hash_seed_8bit(value, nullptr, "x"), -1) << module.name;
+        EXPECT_EQ(module.hash_seed_8bit(value, "x", nullptr), -1) << module.name;
         EXPECT_EQ(to_hex(value), "0123456789abcdef") << module.name;
     }
 }

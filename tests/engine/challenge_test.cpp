@@ -117,4 +117,30 @@ TEST(ParseChallenge, ALongSeedIsCutAt127Characters) {
     }
 }
 
+// RFC 2289's seed: 1 to 16 ASCII letters and digits; the edges of each.
+TEST(SeedFollowsRfc2289, OneToSixteenLettersAndDigits) {
+    const struct {
+        const char *seed;
+        bool follows;
+    } cases[] = {
+        {"ke1234", true},
+        {"a", true},                  // the shortest
+        {"AbCdEfGh12345678", true},   // 16, any case
+        {"", false},                  // none
+        {"abcdefgh123456789", false}, // 17
+        {"ke-1234", false},           // punctuation
+        {"ke_1234", false},
+        {"caf\xC3\xA9", false}, // a letter beyond ASCII
+        {"@", false},           // the characters around the letters' ranges
+        {"[", false},
+        {"`", false},
+        {"{", false},
+        {"/", false},
+        {":", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(seed_follows_rfc2289(c.seed), c.follows) << "'" << c.seed << "'";
+    }
+}
+
 } // namespace

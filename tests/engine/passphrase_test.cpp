@@ -82,6 +82,37 @@ TEST(OtpChain, EachValueIsThatManyOneSteps) {
     }
 }
 
+// A secret beyond ASCII: the eighth bit cleared by default, kept when
+// asked; the values are those of the independent computation of
+// tests/cli/otp_reference.py over the bytes cleared and as given.
+TEST(OtpChain, TheEighthBitIsClearedUnlessKept) {
+    const char secret[] = "caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 secret"; // café 漢字 secret
+    const struct {
+        Algorithm algorithm;
+        const char *cleared, *kept;
+    } cases[] = {
+        {Algorithm::md4, "8035 C00C BF8E 8DA2", "3020 EFFF 9031 6E02"},
+        {Algorithm::md5, "3847 CBD2 BDCA CFE4", "FC27 010E CA9E 1D89"},
+        {Algorithm::sha1, "BD28 5906 B23A 88D0", "1A91 A714 971B 1D6A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(algorithm_name(c.algorithm));
+        char text[32];
+        OtpChain chain;
+        ASSERT_EQ(chain.begin(c.algorithm, "ke1234", secret, 5), PassphraseError::none);
+        chain.advance(5);
+        EXPECT_STREQ(chain.finish(Form::hex, text), c.cleared) << "the default";
+        ASSERT_EQ(chain.begin(c.algorithm, "ke1234", secret, 5, EighthBit::cleared),
+                  PassphraseError::none);
+        chain.advance(5);
+        EXPECT_STREQ(chain.finish(Form::hex, text), c.cleared);
+        ASSERT_EQ(chain.begin(c.algorithm, "ke1234", secret, 5, EighthBit::kept),
+                  PassphraseError::none);
+        chain.advance(5);
+        EXPECT_STREQ(chain.finish(Form::hex, text), c.kept);
+    }
+}
+
 TEST(OtpChain, AChainThatCannotBeginStaysAsItWas) {
     OtpChain chain;
     EXPECT_EQ(chain.advance(3), 0u) << "nothing to run before a begin";

@@ -57,6 +57,9 @@ def complete(completion_file, line):
     script = f"""
         source {BASH_COMPLETION}
         source "$1"
+        # Outside readline's completion compopt fails; what it sets (no
+        # blank after "--count=") is readline's business.
+        compopt() {{ :; }}
         COMP_LINE=$2 COMP_POINT=${{#2}}
         COMP_WORDS=("${{@:3}}") COMP_CWORD=$(($# - 3))
         function=$(complete -p vorlix | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p')

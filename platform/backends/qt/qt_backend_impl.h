@@ -4,6 +4,7 @@
 // (qt_clipboard.cpp). Internal to the Qt backend.
 #pragma once
 
+#include "base/secret_buffer.h"
 #include "platform/backends/qt/qt_backend.h"
 
 #include <QtCore/QByteArray>
@@ -106,10 +107,12 @@ class QtBackend::Impl {
     std::map<HWND, Control> controls;
     std::unordered_map<const QObject *, HWND> handles;
     std::deque<Input> pending;
-    // What the program emptied and set while the clipboard was open.
+    // What the program emptied and set while the clipboard was open. The
+    // text may be a password for one login: it is kept in a locked buffer
+    // (qt_clipboard.cpp).
     struct Offer {
         bool changed = false;
-        std::optional<QString> text;
+        std::unique_ptr<base::SecretBuffer> text;
         std::vector<std::pair<QString, QByteArray>> data;
     } offer;
     bool offerPublished = false; // the desktop clipboard holds the last offer

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""No trace of the secret in the command line's memory once it has printed.
+
+    memory_after_output_test.py VORLIX SCAN_MEMORY
+
+Each run is stopped under gdb where it calls exit(), after its output, and
+scan_memory.py (tests/e2e) reads all of its memory: no run of four of the
+secret's characters may be anywhere, neither as typed nor with the eighth
+bit cleared, so neither the secret nor the block of seed and secret that
+the seed hash digests. The secret is read from a pipe and from a terminal,
+hashed with bit 7 cleared and kept, in each algorithm, alone and in a
+list, with a seed long enough that the block of seed and secret spans
+more than one stretch of the stack; the terminal's run is long enough to
+show its progress line.
+
+Reading the memory of another process needs the right to (root here and
+in CI); without it, or without gdb, the test is skipped (status 77).
+"""
+
+import os
+import pathlib
+import re
+import select
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import otp_reference as ref  # noqa: E402
+
+# As in tests/e2e/secret_memory.sh: twelve characters from five blocks, no
+# four neighbours from one, so that a find is never chance.
+MARKER = "Жψß€ğΩŧЂæλřЉ"
+SEED = "abcdefghij123456"
+
+GDB_SCRIPT = """\
+set pagination off
+set confirm off
+set breakpoint pending on
+{tty}
+break exit
+run {arguments}
+python
+import subprocess
+pid = gdb.selected_inferior().pid
+with open({log!r}, "w") as log:
+    status = subprocess.run([{python!r}, {scanner!r}, str(pid), {marker!r}], stdout=log,
+                            stderr=subprocess.STDOUT).returncode
+with open({result!r}, "w") as result:
+    result.write(str(status))
+end
+kill
+quit
+"""
+
+
+def expected(algorithm, secret, sequence, count, raw):
+    values = [ref.value(algorithm, SEED.encode(), secret, n, raw=raw)
+              for n in range(sequence, sequence - max(count, 1), -1)]
+    if count == 0:
+        return ref.words(values[0]) + "\n"
+    return "".join(f"{sequence - i}: {ref.words(v)}\n" for i, v in enumerate(values))
+
+
+def main():
+    vorlix, scanner = sys.argv[1], sys.argv[2]
+    if shutil.which("gdb") is None:
+        print("memory_after_output: SKIPPED: no gdb")
+        return 77
+    secret = MARKER.encode()
+    runs = [
+        # (name, algorithm, options, sequence, count, from a terminal)
+        ("MD5, bit 7 cleared", "MD5", [], 99, 0, False),
+        ("MD4, --8bit", "MD4", ["--8bit"], 99, 0, False),
+        ("SHA-1, a list", "SHA1", ["-n", "3"], 99, 3, False),
+        ("SHA-1, --8bit, a list", "SHA1", ["--8bit", "-n", "2"], 99, 2, False),
+        ("MD5, asked on a terminal, with its progress line", "MD5", [], None, 0, True),
+    ]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        folder = pathlib.Path(folder)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(XDG_CONFIG_HOME=str(folder), LC_ALL="C")
+        for name, algorithm, options, sequence, count, terminal in runs:
+            if sequence is None:
+                sequence = steps_for_seconds(vorlix, env, 2)
+            challenge = f"otp-{algorithm.lower()} {sequence} {SEED}"
+            log, result = folder / "scan.log", folder / "result"
+            out = folder / "out"
+            result.unlink(missing_ok=True)
+            (folder / "secret").write_bytes(secret + b"\n")
+            arguments = " ".join(shlex.quote(a) for a in [*options, challenge])
+            master = None
+            if terminal:
+                master, slave = os.openpty()
+                tty = f"tty {os.ttyname(slave)}"
+            else:
+                tty = ""
+                arguments += f" < {shlex.quote(str(folder / 'secret'))}"
+                arguments += f" > {shlex.quote(str(out))}"
+            script = folder / "run.gdb"
+            script.write_text(GDB_SCRIPT.format(
+                tty=tty, arguments=arguments, log=str(log), python=sys.executable,
+                scanner=scanner, marker=MARKER, result=str(result)))
+            gdb = subprocess.Popen(["gdb", "-q", "-batch", "-nx", "-x", str(script), vorlix],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, env=env)
+            shown = b""
+            if terminal:
+                # The pseudo-terminal stays open here until the end: gdb
+                # opens it for the run only once it starts.
+                shown = read_until(master, b"Secret pass phrase: ", 60)
+                os.write(master, secret + b"\n")
+            try:
+                gdb_output, _ = gdb.communicate(timeout=300)
+            except subprocess.TimeoutExpired:
+                gdb.kill()
+                gdb_output, _ = gdb.communicate()
+            if terminal:
+                shown += drain(master)
+                os.close(master)
+                os.close(slave)
+                printed = shown.decode(errors="replace")
+            else:
+                printed = out.read_text() if out.exists() else ""
+            if not result.exists():
+                print(f"memory_after_output: {name}: gdb did not stop the run at exit():\n"
+                      f"{gdb_output.decode(errors='replace')}")
+                failures += 1
+                continue
+            status = int(result.read_text())
+            scan = log.read_text()
+            if status == 2:
+                print(f"memory_after_output: SKIPPED: {scan.strip()}")
+                return 77
+            if terminal:
+                # A chain this long is the table of runs' to check.
+                if not re.search(r"\r[A-Z]+( [A-Z]+){5}\r\n", printed):
+                    print(f"memory_after_output: {name}: no passphrase in {printed!r}")
+                    failures += 1
+                if "vorlix: computing: step" not in printed:
+                    print(f"memory_after_output: {name}: no progress line in {printed!r}")
+                    failures += 1
+            else:
+                answer = expected(algorithm, secret, sequence, count, "--8bit" in options)
+                if printed != answer:
+                    print(f"memory_after_output: {name}: printed {printed!r}, not {answer!r}")
+                    failures += 1
+            if status != 0:
+                print(f"memory_after_output: {name}: the secret is in memory at exit():\n{scan}")
+                failures += 1
+            else:
+                print(f"memory_after_output: {name}: no trace "
+                      f"({scan.strip().splitlines()[-1]}): ok")
+    return 1 if failures else 0
+
+
+def steps_for_seconds(vorlix, env, seconds):
+    """A sequence number whose MD5 chain runs about that long here."""
+    start = time.monotonic()
+    subprocess.run([vorlix, "otp-md5 1000000 seed"], input=b"This is a test.\n",
+                   capture_output=True, env=env, check=True, timeout=300,
+                   start_new_session=True)
+    per_step = (time.monotonic() - start) / 1000000
+    return max(1000000, min(2147483647, int(seconds / per_step)))
+
+
+def read_until(master, text, seconds):
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while text not in seen and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+        if ready:
+            try:
+                chunk = os.read(master, 1024)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+    return seen
+
+
+def drain(master):
+    rest = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if not ready:
+            return rest
+        try:
+            chunk = os.read(master, 1024)
+        except OSError:
+            return rest
+        if not chunk:
+            return rest
+        rest += chunk
+
+
+if __name__ == "__main__":
+    sys.exit(main())
