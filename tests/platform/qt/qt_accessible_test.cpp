@@ -148,37 +148,19 @@ bool is_text_event(const std::string &told) {
 }
 
 // The program's templates built by the core on the Qt backend.
-class QtAccessibleTest : public ::testing::Test {
+class QtAccessibleTest : public QtTemplateTest {
   protected:
     void SetUp() override {
-        platform::set_backend(&backend);
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, NULLHANDLE);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE);
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                window->hide();
-            }
-        });
-        main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, DLG_MAIN, nullptr);
-        ASSERT_NE(main, NULLHANDLE);
+        QtTemplateTest::SetUp();
         watch_accessibility([this](const QAccessibleEvent &event) {
             told.push_back({event.object(), describe(event)});
         });
     }
     void TearDown() override {
         watch_accessibility({});
-        watchdog.stop();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        platform::set_backend(nullptr);
+        QtTemplateTest::TearDown();
     }
 
-    QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
-        return widget_of(backend, WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
-    }
     QAccessibleInterface *accessible(ULONG id, HWND dialog = NULLHANDLE) {
         return QAccessible::queryAccessibleInterface(item(id, dialog));
     }
@@ -205,19 +187,6 @@ class QtAccessibleTest : public ::testing::Test {
         return of;
     }
 
-    QMSG next() {
-        QMSG message{};
-        watchdog.start(5000);
-        EXPECT_TRUE(WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) << "no message came";
-        watchdog.stop();
-        return message;
-    }
-
-    platform::QtBackend backend;
-    QTimer watchdog;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
-    HWND main = NULLHANDLE;
     std::vector<std::pair<const QObject *, std::string>> told;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/backends/qt/qt_secret_field.h"
 #include "platform/window/backend_testing.h"
 #include "resources/otpdlg2.h"
+#include "tests/platform/qt/qt_test_support.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -26,52 +27,14 @@
 namespace test {
 namespace {
 
-using platform::qt::testing::widget_of;
-
-class QtDialogTest : public ::testing::Test {
+class QtDialogTest : public QtTemplateTest {
   protected:
-    void SetUp() override {
-        platform::set_backend(&backend);
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, NULLHANDLE);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE);
-        // A test that waits for a message that never comes fails instead
-        // of hanging: with nothing on screen the backend reports that no
-        // input can come, and WinGetMsg gives FALSE.
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                window->hide();
-            }
-        });
-        main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, DLG_MAIN, nullptr);
-        ASSERT_NE(main, NULLHANDLE);
-    }
-    void TearDown() override {
-        watchdog.stop();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        platform::set_backend(nullptr);
-    }
-
-    QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
-        return widget_of(backend, WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
-    }
     template <typename T> T *itemAs(ULONG id) {
         T *found = qobject_cast<T *>(item(id));
         EXPECT_NE(found, nullptr) << "control " << id;
         return found;
     }
 
-    // The next message, within a few seconds.
-    QMSG next() {
-        QMSG message{};
-        watchdog.start(5000);
-        EXPECT_TRUE(WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) << "no message came";
-        watchdog.stop();
-        return message;
-    }
     // The next message that is not an entry field's EN_CHANGE; the number
     // of those before it goes to changes.
     QMSG nextButChanges(int &changes) {
@@ -91,11 +54,6 @@ class QtDialogTest : public ::testing::Test {
         return buffer;
     }
 
-    platform::QtBackend backend;
-    QTimer watchdog;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
-    HWND main = NULLHANDLE;
 };
 
 TEST_F(QtDialogTest, MainTemplateMakesItsWidgets) {

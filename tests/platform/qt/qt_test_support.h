@@ -1,15 +1,19 @@
 // What the Qt backend's tests share: a variable set for a while, a sink
-// that writes down every input the backend reports, in words, and a
-// fixture with one open backend and a frame of 300 x 200 pixels at
-// (10, 20) on the offscreen desktop.
+// that writes down every input the backend reports, in words, a fixture
+// with one open backend and a frame of 300 x 200 pixels at (10, 20) on
+// the offscreen desktop, and one with the program's main dialog made by
+// the window system's core on the Qt backend.
 #pragma once
 
 #include "platform/api/pmwin.h"
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/backends/qt/qt_backend_testing.h"
+#include "platform/window/backend_testing.h"
 #include "platform/window/style_facts.h"
+#include "resources/otpdlg2.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -196,6 +200,54 @@ class QtBackendTest : public ::testing::Test {
     RecordingSink sink;
     HWND frame = NULLHANDLE;
     HWND nextControl = 0x200001;
+};
+
+// The main dialog (DLG_MAIN), made by the core on a Qt backend of its own.
+// A test that waits for a message that never comes fails instead of
+// hanging: the watchdog hides every window, and with nothing on screen
+// the backend reports that no input can come, so WinGetMsg gives FALSE.
+class QtTemplateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::set_backend(&backend);
+        hab = WinInitialize(0);
+        ASSERT_NE(hab, NULLHANDLE);
+        hmq = WinCreateMsgQueue(hab, 0);
+        ASSERT_NE(hmq, NULLHANDLE);
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                window->hide();
+            }
+        });
+        main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, DLG_MAIN, nullptr);
+        ASSERT_NE(main, NULLHANDLE);
+    }
+    void TearDown() override {
+        watchdog.stop();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        platform::set_backend(nullptr);
+    }
+
+    QWidget *item(ULONG id, HWND dialog = NULLHANDLE) {
+        return widget_of(backend, WinWindowFromID(dialog != NULLHANDLE ? dialog : main, id));
+    }
+
+    // The next message, within a few seconds.
+    QMSG next() {
+        QMSG message{};
+        watchdog.start(5000);
+        EXPECT_TRUE(WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) << "no message came";
+        watchdog.stop();
+        return message;
+    }
+
+    platform::QtBackend backend;
+    QTimer watchdog;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND main = NULLHANDLE;
 };
 
 } // namespace test
