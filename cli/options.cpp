@@ -281,8 +281,8 @@ bool apply(const OptionRow &row, const char *value, Options &options, std::strin
         // Servers cut a longer seed, or refuse other characters: a seed
         // that they keep otherwise than given would lock the user out.
         if (!seed_follows_rfc2289(value)) {
-            message = std::string(row.value) + " must be 1 to 16 letters and digits, not '" +
-                      value + "'";
+            message =
+                std::string(row.value) + " must be 1 to 16 letters and digits, not '" + value + "'";
             return false;
         }
         options.initSeed = value;

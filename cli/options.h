@@ -35,12 +35,12 @@ struct Options {
     bool extended = false;                    // RFC 2243's "word:" or "hex:" before each
     EighthBit eighthBit = EighthBit::cleared; // --8bit: kept
     bool copy = false;
-    bool init = false;                          // --init: RFC 2243's renewal of the sequence
-    std::optional<Algorithm> initAlgorithm;     // the new sequence's; none: the current one
-    std::optional<std::int32_t> initCount;      // none: renewalCount
-    std::string initSeed;                       // lower-cased; empty: a random one
-    int offerSeconds = copyOfferSeconds; // shortened by the hidden --offer-seconds, for tests
-    std::string challenge;               // the challenge's words, joined with single blanks
+    bool init = false;                      // --init: RFC 2243's renewal of the sequence
+    std::optional<Algorithm> initAlgorithm; // the new sequence's; none: the current one
+    std::optional<std::int32_t> initCount;  // none: renewalCount
+    std::string initSeed;                   // lower-cased; empty: a random one
+    int offerSeconds = copyOfferSeconds;    // shortened by the hidden --offer-seconds, for tests
+    std::string challenge;                  // the challenge's words, joined with single blanks
 };
 
 // How reading the options ended.

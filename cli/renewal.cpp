@@ -110,7 +110,7 @@ Ended choose_renewal(const Options &options, const Challenge &challenge, Algorit
     // login at a stored count of 1 as expired, and then asks nothing.
     if (renewal.count == 1) {
         warning("with --init-count 1 the next challenge is sequence 0, which servers such as "
-                "Cyrus SASL refuse as expired: their account then needs its administrator");
+                "Cyrus SASL refuse as expired, and the account then needs an administrator");
     }
     return std::nullopt;
 }

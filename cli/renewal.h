@@ -26,7 +26,6 @@ namespace cli {
 // cleared) or not given the same twice, and for what fails a login too;
 // 2 for a new seed that is the challenge's in any letter case. Every
 // secret stays in a locked buffer and is wiped.
-int run_renewal(const Options &options, const Challenge &challenge, Algorithm algorithm,
-                Form form);
+int run_renewal(const Options &options, const Challenge &challenge, Algorithm algorithm, Form form);
 
 } // namespace cli

@@ -107,8 +107,7 @@ void reserve_standard_streams() {
     }
 }
 
-Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret,
-                          const char *name) {
+Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret, const char *name) {
     char line[secretLimit + 1];
     std::size_t length = 0;
     const SecretRead read = read_secret(prompt, line, sizeof line, length);
@@ -158,7 +157,7 @@ void warn_about_secret(const char *seed, const base::SecretBuffer &secret, Eight
     const bool in_seed = has_high_bytes(seed);
     const bool in_secret = has_high_bytes(secret.view());
     if (in_seed || in_secret) {
-        warn_of_eighth_bit(!in_secret  ? "the seed has"
+        warn_of_eighth_bit(!in_secret ? "the seed has"
                            : !in_seed ? "the secret pass phrase has"
                                       : "the seed and the secret pass phrase have");
     }
