@@ -381,37 +381,36 @@ class Runs(unittest.TestCase):
         nothing printed; one that is short or the current one is refused
         before it is asked for again."""
         cases = [
-            # (case, standard input, the line; options besides --init)
+            # (case, standard input, the line)
             ("the new secrets differ", secrets(CURRENT, NEW, NEW + b" "),
-             "the new secret pass phrases differ", []),
+             "the new secret pass phrases differ"),
             ("they differ in letter case", secrets(CURRENT, NEW, NEW.lower()),
-             "the new secret pass phrases differ", []),
+             "the new secret pass phrases differ"),
             ("9 characters", secrets(CURRENT, b"012345678"),
              "the new secret pass phrase is shorter than 10 characters, the least RFC 2289 "
-             "recommends", []),
+             "recommends"),
             ("9 characters in 18 bytes", secrets(CURRENT, "ééééééééé".encode()),
              "the new secret pass phrase is shorter than 10 characters, the least RFC 2289 "
-             "recommends", ["--8bit"]),
+             "recommends"),
             ("the current secret", secrets(CURRENT, CURRENT),
-             "the new secret pass phrase is the current one", []),
+             "the new secret pass phrase is the current one"),
             ("the current one but for the eighth bit, which is cleared",
              secrets(b"cafC) secret", "café secret".encode()),
-             "the new secret pass phrase is the current one", []),
-            ("an empty new secret", secrets(CURRENT, b""), "the new secret pass phrase is empty",
-             []),
+             "the new secret pass phrase is the current one"),
+            ("an empty new secret", secrets(CURRENT, b""), "the new secret pass phrase is empty"),
             ("a NUL in the new secret", secrets(CURRENT, b"A new\0secret phrase"),
-             "the new secret pass phrase holds a NUL byte, which no server can take", []),
-            ("empty again", secrets(CURRENT, NEW, b""), "the new secret pass phrase is empty", []),
-            ("no new secret", secrets(CURRENT), "no new secret pass phrase given", []),
-            ("not given again", secrets(CURRENT, NEW), "no new secret pass phrase given", []),
-            ("no current secret", b"", "no secret pass phrase given", []),
+             "the new secret pass phrase holds a NUL byte, which no server can take"),
+            ("empty again", secrets(CURRENT, NEW, b""), "the new secret pass phrase is empty"),
+            ("no new secret", secrets(CURRENT), "no new secret pass phrase given"),
+            ("not given again", secrets(CURRENT, NEW), "no new secret pass phrase given"),
+            ("no current secret", b"", "no secret pass phrase given"),
             ("a new secret too long", secrets(CURRENT, b"x" * 128),
-             "the new secret pass phrase is longer than 127 bytes", []),
+             "the new secret pass phrase is longer than 127 bytes"),
         ]
         self.check_runs([
-            (case, ["--init", *options, "otp-md5 99 test"], stdin, None, "",
+            (case, ["--init", "otp-md5 99 test"], stdin, None, "",
              "^" + re.escape(f"vorlix: {line}\n") + "$", 1)
-            for case, stdin, line, options in cases])
+            for case, stdin, line in cases])
 
     def test_random_seeds(self):
         """A seed that no option gives comes from the system's random
