@@ -8,7 +8,7 @@
 # the desktop's libraries say reaches the terminal; a copy that cannot be
 # made (no display; a Wayland compositor that refuses the offer) fails the
 # command and leaves no process behind. A renewal's line (--init) is
-# copied as a passphrase is, by a process with no trace of either secret.
+# copied as a passphrase is, by a process that holds neither secret.
 #
 #   copy_offer.sh <vorlix binary> <text_in_memory.py>
 set -euo pipefail
