@@ -2,8 +2,8 @@
 
 #include "base/secret_buffer.h"
 #include "base/secure_wipe.h"
-#include "cli/background_copy.h"
 #include "cli/options.h"
+#include "cli/renewal.h"
 #include "cli/run_steps.h"
 #include "engine/challenge.h"
 #include "engine/passphrase.h"
@@ -97,11 +97,7 @@ Ended copy(OtpValues &values, const PassphraseForm &form, int seconds) {
     if (!held) {
         return failure("cannot copy to the clipboard: cannot keep the passphrase in memory");
     }
-    const char *problem = nullptr;
-    if (!copy_in_background(passphrase, seconds, problem)) {
-        return failure(problem);
-    }
-    return std::nullopt;
+    return copy_text(passphrase, seconds);
 }
 
 } // namespace
@@ -125,6 +121,9 @@ int run_command_line(int argc, char **argv) {
         return failure("Unknown stored algorithm: give --md4, --md5 or --sha1.");
     }
     const PassphraseForm form{options.form.value_or(session.settings().form()), options.extended};
+    if (options.init) {
+        return run_renewal(options, challenge, *algorithm, form.form);
+    }
 
     base::SecretBuffer secret;
     if (const Ended status = read_secret_checked(secretPrompt, secret)) {

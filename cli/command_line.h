@@ -2,6 +2,9 @@
 //
 //   vorlix [--md4 | --md5 | --sha1] [-x | --words] [-n COUNT] [-e] [--8bit]
 //          [--copy] CHALLENGE...
+//   vorlix --init [--init-algorithm=ALGORITHM] [--init-count=COUNT]
+//          [--init-seed=SEED] [--md4 | --md5 | --sha1] [-x | --words] [--8bit]
+//          [--copy] CHALLENGE...
 //   vorlix --help | --version
 #pragma once
 

@@ -1,9 +1,12 @@
 #include "cli/options.h"
 
+#include "base/c_locale.h"
 #include "base/decimal.h"
+#include "engine/challenge.h"
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -14,6 +17,9 @@ namespace cli {
 const char usageText[] =
     "Usage: vorlix [--md4 | --md5 | --sha1] [-x | --words] [-n COUNT] [-e] [--8bit]\n"
     "              [--copy] CHALLENGE...\n"
+    "       vorlix --init [--init-algorithm=ALGORITHM] [--init-count=COUNT]\n"
+    "              [--init-seed=SEED] [--md4 | --md5 | --sha1] [-x | --words]\n"
+    "              [--8bit] [--copy] CHALLENGE...\n"
     "       vorlix --help | --version\n"
     "\n"
     "Prints the RFC 2289 one-time passphrase for CHALLENGE, given as a server\n"
@@ -38,6 +44,29 @@ const char usageText[] =
     "  -h, --help            this text\n"
     "  -V, --version         the version\n"
     "\n"
+    "Renewal (RFC 2243), --init: asks for the current secret pass phrase, then\n"
+    "twice for a new one of 10 characters or more (three lines of standard input\n"
+    "when that is not a terminal), and prints the response that moves the server\n"
+    "to the new secret without the secret crossing the network: init-word:, or\n"
+    "init-hex: with --hex. -e changes nothing; -n does not go with --init.\n"
+    "      --init-algorithm=ALGORITHM\n"
+    "                        the new sequence's: md4, md5 or sha1 (by default the\n"
+    "                        challenge's)\n"
+    "      --init-count=COUNT\n"
+    "                        1 to 9999 (by default 499); its first challenge is\n"
+    "                        one below\n"
+    "      --init-seed=SEED  1 to 16 letters and digits, not the challenge's seed\n"
+    "                        (by default two random letters and four digits)\n"
+    "\n"
+    "  $ vorlix --init otp-md5 12 lo2763 ext\n"
+    "  Secret pass phrase:\n"
+    "  New secret pass phrase:\n"
+    "  New secret pass phrase again:\n"
+    "  init-word:ROD SALK YES CARD BUY SAP:md5 499 xe9146:YET COG TUB REB LEN SUNG\n"
+    "Paste the line at the server's prompt: the next login asks otp-md5 498 xe9146\n"
+    "and takes the new secret. Write down the new seed and count (xe9146, 499),\n"
+    "never the secret.\n"
+    "\n"
     "Long options may be abbreviated; of options that contradict each other the\n"
     "last one counts. A challenge that begins with '-' goes after --.\n"
     "\n"
@@ -57,6 +86,10 @@ enum class OptionId {
     extended,
     eightBit,
     copy,
+    init,
+    initAlgorithm,
+    initCount,
+    initSeed,
     help,
     version,
     offerSeconds,
@@ -83,6 +116,10 @@ constexpr OptionRow optionRows[] = {
     {OptionId::extended, "extended", 'e', nullptr},
     {OptionId::eightBit, "8bit", 0, nullptr},
     {OptionId::copy, "copy", 0, nullptr},
+    {OptionId::init, "init", 0, nullptr},
+    {OptionId::initAlgorithm, "init-algorithm", 0, "ALGORITHM"},
+    {OptionId::initCount, "init-count", 0, "COUNT"},
+    {OptionId::initSeed, "init-seed", 0, "SEED"},
     {OptionId::help, "help", 'h', nullptr},
     {OptionId::version, "version", 'V', nullptr},
     {OptionId::offerSeconds, "offer-seconds", 0, "SECONDS"},
@@ -156,7 +193,9 @@ std::string refusal(int code, int letter, const char *word) {
     const bool long_form = text.starts_with("--");
     const OptionRow *row = row_of_code(letter);
     if (code == ':' && row != nullptr) {
-        return "option '" + spelled(*row, long_form) + "' needs a " + row->value;
+        const bool vowel = std::strchr("AEIOU", row->value[0]) != nullptr;
+        return "option '" + spelled(*row, long_form) + "' needs " + (vowel ? "an " : "a ") +
+               row->value;
     }
     if (row != nullptr && long_form) {
         return "option '" + spelled(*row, true) + "' takes no value";
@@ -222,6 +261,35 @@ bool apply(const OptionRow &row, const char *value, Options &options, std::strin
     case OptionId::copy:
         options.copy = true;
         break;
+    case OptionId::init:
+        options.init = true;
+        break;
+    case OptionId::initAlgorithm:
+        options.initAlgorithm = algorithm_named(value, std::strlen(value));
+        if (!options.initAlgorithm) {
+            message = std::string(row.value) + " must be md4, md5 or sha1, not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::initCount:
+        if (!read_number(row, value, 1, maxRenewalCount, number, message)) {
+            return false;
+        }
+        options.initCount = static_cast<std::int32_t>(number);
+        break;
+    case OptionId::initSeed:
+        // Servers cut a longer seed, or refuse other characters: a seed
+        // that they keep otherwise than given would lock the user out.
+        if (!seed_follows_rfc2289(value)) {
+            message =
+                std::string(row.value) + " must be 1 to 16 letters and digits, not '" + value + "'";
+            return false;
+        }
+        options.initSeed = value;
+        for (char &c : options.initSeed) {
+            c = base::to_lower(c);
+        }
+        break;
     case OptionId::offerSeconds:
         // Shorter only: a test's offer, never a longer one.
         if (!read_number(row, value, 1, copyOfferSeconds, number, message)) {
@@ -240,6 +308,7 @@ bool apply(const OptionRow &row, const char *value, Options &options, std::strin
 
 OptionsRead read_options(int argc, char **argv, Options &options, std::string &message) {
     const GetoptTables tables = getopt_tables();
+    const OptionRow *renewal_only = nullptr; // the last --init-... option
     opterr = 0;
     optind = 0; // a reading from the start, whatever ran before
     for (;;) {
@@ -266,6 +335,10 @@ OptionsRead read_options(int argc, char **argv, Options &options, std::string &m
         if (!apply(*row, optarg, options, message)) {
             return OptionsRead::usageError;
         }
+        if (row->id == OptionId::initAlgorithm || row->id == OptionId::initCount ||
+            row->id == OptionId::initSeed) {
+            renewal_only = row;
+        }
     }
     for (int i = optind; i < argc; ++i) {
         options.challenge += i == optind ? argv[i] : std::string(" ") + argv[i];
@@ -276,6 +349,14 @@ OptionsRead read_options(int argc, char **argv, Options &options, std::string &m
     }
     if (options.copy && options.count > 1) {
         message = "--copy takes one passphrase, not a list of " + std::to_string(options.count);
+        return OptionsRead::usageError;
+    }
+    if (!options.init && renewal_only != nullptr) {
+        message = spelled(*renewal_only, true) + " goes with --init";
+        return OptionsRead::usageError;
+    }
+    if (options.init && options.count > 0) {
+        message = "-n does not go with --init, which prints one response";
         return OptionsRead::usageError;
     }
     return OptionsRead::run;

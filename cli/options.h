@@ -21,6 +21,11 @@ inline constexpr std::int32_t maxCount = 10000;
 // How long a --copy offer lasts, in seconds.
 inline constexpr int copyOfferSeconds = 45;
 
+// A renewal's count when --init-count gives none, and the largest that
+// servers take.
+inline constexpr std::int32_t renewalCount = 499;
+inline constexpr std::int32_t maxRenewalCount = 9999;
+
 // What the options ask for. An option not given leaves its field at none
 // (the challenge's or the profile's choice then).
 struct Options {
@@ -30,8 +35,12 @@ struct Options {
     bool extended = false;                    // RFC 2243's "word:" or "hex:" before each
     EighthBit eighthBit = EighthBit::cleared; // --8bit: kept
     bool copy = false;
-    int offerSeconds = copyOfferSeconds; // shortened by the hidden --offer-seconds, for tests
-    std::string challenge;               // the challenge's words, joined with single blanks
+    bool init = false;                      // --init: RFC 2243's renewal of the sequence
+    std::optional<Algorithm> initAlgorithm; // the new sequence's; none: the current one
+    std::optional<std::int32_t> initCount;  // none: renewalCount
+    std::string initSeed;                   // lower-cased; empty: a random one
+    int offerSeconds = copyOfferSeconds;    // shortened by the hidden --offer-seconds, for tests
+    std::string challenge;                  // the challenge's words, joined with single blanks
 };
 
 // How reading the options ended.
@@ -45,7 +54,8 @@ enum class OptionsRead {
 // Reads the options and the challenge's words of argv (argv[0] is the
 // program). --help and --version end the reading where they stand, as the
 // options before them were read; the first usage error ends it too. A run
-// needs the challenge's words, and --copy one passphrase.
+// needs the challenge's words, and --copy one passphrase; --init takes no
+// -n, and the --init-... options need --init.
 OptionsRead read_options(int argc, char **argv, Options &options, std::string &message);
 
 // The text of --help.

@@ -3,6 +3,7 @@
 #include "base/secure_wipe.h"
 #include "base/utf8.h"
 #include "base/write_all.h"
+#include "cli/background_copy.h"
 #include "cli/progress.h"
 #include "cli/secret_input.h"
 
@@ -66,6 +67,21 @@ bool has_high_bytes(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
+void warn_of_eighth_bit(const char *which) {
+    std::fprintf(stderr,
+                 "vorlix: warning: %s characters beyond ASCII, which lose their eighth bit, "
+                 "as S/KEY servers expect; --8bit hashes them unchanged, for servers that do "
+                 "(Cyrus SASL, Heimdal)\n",
+                 which);
+}
+
+// Why a secret's line will not do: the words before its name and after;
+// none while before is null.
+struct SecretProblem {
+    const char *before;
+    const char *after;
+};
+
 } // namespace
 
 int failure(std::string_view message) {
@@ -91,42 +107,47 @@ void reserve_standard_streams() {
     }
 }
 
-Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret) {
+Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret, const char *name) {
     char line[secretLimit + 1];
     std::size_t length = 0;
     const SecretRead read = read_secret(prompt, line, sizeof line, length);
     const std::string_view text(line, length);
-    const char *problem = nullptr;
+    SecretProblem problem{nullptr, ""};
     switch (read) {
     case SecretRead::read:
         if (text.empty()) {
-            problem = "the secret pass phrase is empty";
+            problem = {"the ", " is empty"};
         } else if (text.find('\0') != std::string_view::npos) {
-            problem = "the secret pass phrase holds a NUL byte, which no server can take";
+            problem = {"the ", " holds a NUL byte, which no server can take"};
         } else if (!secret.assign(text)) {
-            problem = "cannot keep the secret pass phrase in memory";
+            problem = {"cannot keep the ", " in memory"};
         }
         break;
     case SecretRead::tooLong:
-        problem = "the secret pass phrase is longer than 127 bytes";
+        problem = {"the ", " is longer than 127 bytes"};
         break;
     case SecretRead::noInput:
-        problem = "no secret pass phrase given";
+        problem = {"no ", " given"};
         break;
     case SecretRead::failed:
-        problem = "cannot read the secret pass phrase";
+        problem = {"cannot read the ", ""};
         break;
     }
     base::secure_wipe(line, sizeof line);
-    if (problem != nullptr) {
+    if (problem.before != nullptr) {
         secret.clear();
-        return failure(problem);
+        std::fprintf(stderr, "vorlix: %s%s%s\n", problem.before, name, problem.after);
+        return 1;
     }
     return std::nullopt;
 }
 
+bool is_short_secret(const base::SecretBuffer &secret) {
+    return base::utf8_count(secret.view()) < shortSecret;
+}
+
 void warn_about_secret(const char *seed, const base::SecretBuffer &secret, EighthBit eighth_bit) {
-    if (base::utf8_count(secret.view()) < shortSecret) {
+    if (is_short_secret(secret)) {
         warning("the secret pass phrase is shorter than 10 characters, the least RFC 2289 "
                 "recommends");
     }
@@ -136,14 +157,15 @@ void warn_about_secret(const char *seed, const base::SecretBuffer &secret, Eight
     const bool in_seed = has_high_bytes(seed);
     const bool in_secret = has_high_bytes(secret.view());
     if (in_seed || in_secret) {
-        const char *which = !in_secret ? "the seed has"
-                            : !in_seed ? "the secret pass phrase has"
-                                       : "the seed and the secret pass phrase have";
-        std::fprintf(stderr,
-                     "vorlix: warning: %s characters beyond ASCII, which lose their eighth bit, "
-                     "as S/KEY servers expect; --8bit hashes them unchanged, for servers that do "
-                     "(Cyrus SASL, Heimdal)\n",
-                     which);
+        warn_of_eighth_bit(!in_secret ? "the seed has"
+                           : !in_seed ? "the secret pass phrase has"
+                                      : "the seed and the secret pass phrase have");
+    }
+}
+
+void warn_about_new_secret(const base::SecretBuffer &secret, EighthBit eighth_bit) {
+    if (eighth_bit == EighthBit::cleared && has_high_bytes(secret.view())) {
+        warn_of_eighth_bit("the new secret pass phrase has");
     }
 }
 
@@ -218,6 +240,14 @@ Ended write_passphrases(const OtpValues &values, std::int32_t sequence, bool lis
 Ended write_text(std::string_view text) {
     if (!base::write_all(STDOUT_FILENO, text)) {
         return write_error(errno);
+    }
+    return std::nullopt;
+}
+
+Ended copy_text(base::SecretBuffer &text, int seconds) {
+    const char *problem = nullptr;
+    if (!copy_in_background(text, seconds, problem)) {
+        return failure(problem);
     }
     return std::nullopt;
 }

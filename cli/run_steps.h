@@ -45,13 +45,22 @@ void reserve_standard_streams();
 // Reads a secret pass phrase with read_secret (cli/secret_input.h), asking
 // with prompt, into secret. Ends the run, with its reason, when there is
 // none (end of input), it is empty, holds a NUL byte, is longer than 127
-// bytes, or cannot be read or kept.
-Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret);
+// bytes, or cannot be read or kept; the reason calls it by name ("no new
+// secret pass phrase given").
+Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret,
+                          const char *name = "secret pass phrase");
+
+// Whether secret is shorter than RFC 2289's least, 10 characters.
+bool is_short_secret(const base::SecretBuffer &secret);
 
 // What a secret pass phrase and the seed it goes with are warned of: a
 // secret shorter than RFC 2289's least, bytes above 127 that lose their
 // eighth bit (unless eighth_bit keeps it).
 void warn_about_secret(const char *seed, const base::SecretBuffer &secret, EighthBit eighth_bit);
+
+// A new secret pass phrase (a renewal's) with bytes above 127 that lose
+// their eighth bit, unless eighth_bit keeps it.
+void warn_about_new_secret(const base::SecretBuffer &secret, EighthBit eighth_bit);
 
 // A challenge in the otp- form whose seed is not what RFC 2289 asks: the
 // run goes on with a warning.
@@ -97,5 +106,11 @@ Ended write_passphrases(const OtpValues &values, std::int32_t sequence, bool lis
 
 // Writes text to standard output; ends the run as write_passphrases does.
 Ended write_text(std::string_view text);
+
+// Puts text on the desktop clipboard with copy_in_background
+// (cli/background_copy.h), offered for seconds; ends the run, with the
+// reason, when the copy fails. Wipe every other secret first: the
+// offering process starts with a copy of this one's memory.
+Ended copy_text(base::SecretBuffer &text, int seconds);
 
 } // namespace cli

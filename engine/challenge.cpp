@@ -15,8 +15,12 @@ bool starts_with_letters(const char *text, const char *prefix) {
     return true;
 }
 
-// The algorithm whose name equals the length characters at word without
-// regard to case; none when no algorithm has that name.
+bool ends_seed(char c, bool named) {
+    return c == '\0' || base::is_space(c) || (named && c == ',');
+}
+
+} // namespace
+
 std::optional<Algorithm> algorithm_named(const char *word, std::size_t length) {
     for (const AlgorithmRow &row : algorithmRows) {
         std::size_t i = 0;
@@ -30,12 +34,6 @@ std::optional<Algorithm> algorithm_named(const char *word, std::size_t length) {
     }
     return std::nullopt;
 }
-
-bool ends_seed(char c, bool named) {
-    return c == '\0' || base::is_space(c) || (named && c == ',');
-}
-
-} // namespace
 
 ChallengeError parse_challenge(const char *text, Challenge &challenge) {
     Challenge read;

@@ -45,6 +45,10 @@ struct Challenge {
 // gives the first fault found, leaving challenge as it was.
 ChallengeError parse_challenge(const char *text, Challenge &challenge);
 
+// The algorithm whose name (md4, md5, sha1) equals the length characters
+// at word without regard to case; none when no algorithm has that name.
+std::optional<Algorithm> algorithm_named(const char *word, std::size_t length);
+
 // Whether seed is what RFC 2289 asks of a challenge's seed: 1 to 16
 // characters, letters (ASCII) and digits only. A seed that is not can
 // still be computed; a server that follows the RFC never sends one.

@@ -50,6 +50,36 @@ def lines(algorithm, seed, phrase, top, count, form, extended=False, raw=False):
     return out
 
 
+CURRENT = b"This is a test."
+NEW = b"A new secret phrase"
+RANDOM_SEED = re.compile(r"[a-z]{2}[0-9]{4}")
+
+
+def secrets(*lines):
+    """Standard input of one secret a line."""
+    return b"".join(line + b"\n" for line in lines)
+
+
+def renewal(kind, current, new, secrets=(CURRENT, NEW), raw=False):
+    """What vorlix --init prints, as a function of what it printed (for a
+    random seed): current is the challenge's (algorithm, seed, sequence),
+    new the new sequence's (algorithm, count, seed); a seed of None is
+    random, read from the output, and must have the shape servers print
+    and differ from the current one."""
+    def expected(printed):
+        algorithm, count, seed = new
+        if seed is None:
+            found = re.match(r"init-\w+:[^:]*:\w+ \d+ ([^:]*):", printed)
+            seed = found[1] if found else ""
+            if not RANDOM_SEED.fullmatch(seed) or seed == current[1].decode().lower():
+                seed = f"<a random seed of two letters and four digits, not {seed!r}>"
+        return ref.init_response(
+            kind, ref.value(current[0], current[1], secrets[0], current[2], raw=raw),
+            f"{algorithm.lower()} {count} {seed}",
+            ref.value(algorithm, seed.encode(), secrets[1], count, raw=raw)) + "\n"
+    return expected
+
+
 class Runs(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -74,7 +104,9 @@ class Runs(unittest.TestCase):
     def check_runs(self, cases):
         """Runs each case (case, arguments, standard input, profile,
         standard output, standard error pattern, status) in a folder of its
-        own; "" for standard error: nothing at all."""
+        own; "" for standard error: nothing at all. A standard output that
+        is a function gives the one expected from the one printed (where a
+        random seed is part of it)."""
         for case, args, stdin, profile, stdout, stderr, status in cases:
             with self.subTest(case, args=args):
                 profile_path = self.config / "VORLIX.ini"
@@ -83,7 +115,8 @@ class Runs(unittest.TestCase):
                 else:
                     profile_path.write_text(profile)
                 run = self.run_vorlix(args, stdin)
-                self.assertEqual(run.stdout.decode(), stdout)
+                printed = run.stdout.decode()
+                self.assertEqual(printed, stdout(printed) if callable(stdout) else stdout)
                 if stderr == "":
                     self.assertEqual(run.stderr.decode(), "")
                 else:
@@ -247,6 +280,149 @@ class Runs(unittest.TestCase):
         self.check_runs([(case, args, secret, None, stdout, r"", 0)
                          for case, args, stdout in cases])
 
+    def test_renewals(self):
+        """vorlix --init against the independent computation: the current
+        secret's passphrase for the challenge, the new parameters, the new
+        secret's value for them; each algorithm and form, each option. The
+        profile is read for a plain challenge, and never written."""
+        three = secrets(CURRENT, NEW, NEW)
+        beyond = ("café 漢字 secret".encode(), "nouveau sécret".encode())
+        cases = []
+        for algorithm, sequence, seed in (("MD4", 498, "ke1234"), ("MD5", 99, "TeSt"),
+                                          ("SHA1", 12, "lo2763")):
+            for kind, option in (("word", []), ("hex", ["--hex"])):
+                cases.append((f"{algorithm}, {kind}, a random seed",
+                              ["--init", *option, f"otp-{algorithm.lower()} {sequence} {seed} ext"],
+                              three, None,
+                              renewal(kind, (algorithm, seed.lower().encode(), sequence),
+                                      (algorithm, 499, None)), "", 0))
+        md5_99 = ("MD5", b"test", 99)
+        cases += [
+            # (case, arguments, standard input, profile, standard output,
+            #  standard error pattern, status)
+            ("a server's line with its prompt", ["--init", "otp-md5 99 TeSt, Response:"], three,
+             None, renewal("word", md5_99, ("MD5", 499, None)), "", 0),
+            ("a plain challenge: the option's algorithm, the seed as typed",
+             ["--init", "--md5", "99", "TeSt"], three, None,
+             renewal("word", ("MD5", b"TeSt", 99), ("MD5", 499, None)), "", 0),
+            ("a plain challenge: the window's choices", ["--init", "99", "test"], three,
+             profile_text(2, 0), renewal("hex", ("SHA1", b"test", 99), ("SHA1", 499, None)), "",
+             0),
+            ("--words over the window's hex", ["--init", "--words", "99", "test"], three,
+             profile_text(1, 0), renewal("word", ("MD5", b"test", 99), ("MD5", 499, None)), "",
+             0),
+            ("--init-algorithm", ["--init", "--init-algorithm", "sha1", "otp-md5 99 test"], three,
+             None, renewal("word", md5_99, ("SHA1", 499, None)), "", 0),
+            ("--init-algorithm in upper case, abbreviated", ["--init", "--init-a=MD4", "99 test",
+                                                             "--md5"], three, None,
+             renewal("word", md5_99, ("MD4", 499, None)), "", 0),
+            ("--init-count", ["--init", "--init-count", "9999", "otp-md5 99 test"], three, None,
+             renewal("word", md5_99, ("MD5", 9999, None)), "", 0),
+            # A server may refuse sequence 0, which is all that count 1 leaves.
+            ("--init-count 1, with a warning", ["--init", "--init-c=1", "otp-md5 99 test"], three,
+             None, renewal("word", md5_99, ("MD5", 1, None)),
+             r"^vorlix: warning: with --init-count 1 the next challenge is sequence 0, which "
+             r"servers such as Cyrus SASL refuse as expired[^\n]*\n$", 0),
+            ("--init-seed, lower-cased", ["--init", "--init-seed", "AbC123", "otp-md5 99 test"],
+             three, None, renewal("word", md5_99, ("MD5", 499, "abc123")), "", 0),
+            ("--init-seed of 16", ["--init", "--init-seed=ABCDEFGHIJ123456", "otp-md5 99 test"],
+             three, None, renewal("word", md5_99, ("MD5", 499, "abcdefghij123456")), "", 0),
+            ("--init-seed of one digit", ["--init", "--init-s=7", "otp-md5 99 test"], three, None,
+             renewal("word", md5_99, ("MD5", 499, "7")), "", 0),
+            ("the current seed with a letter more", ["--init", "--init-seed=testx",
+                                                     "otp-md5 99 test"], three, None,
+             renewal("word", md5_99, ("MD5", 499, "testx")), "", 0),
+            ("every option, after the challenge's words", ["otp-md5", "99", "test", "-x", "--init",
+                                                           "--init-seed=ZZ9", "--init-count=5",
+                                                           "--init-algorithm=md4"], three, None,
+             renewal("hex", md5_99, ("MD4", 5, "zz9")), "", 0),
+            ("of repeated options the last", ["--init", "--init-count=5", "--init-count=7",
+                                              "--init-seed=a1", "--init-seed=b2",
+                                              "--init-algorithm=md4", "--init-algorithm=sha1",
+                                              "otp-md5 99 test"], three, None,
+             renewal("word", md5_99, ("SHA1", 7, "b2")), "", 0),
+            # The renewal's response is RFC 2243's own form already.
+            ("-e changes nothing", ["-e", "--init", "otp-md5 99 test"], three, None,
+             renewal("word", md5_99, ("MD5", 499, None)), "", 0),
+            ("-xe changes nothing but the form", ["-xe", "--init", "otp-md5 99 test"], three, None,
+             renewal("hex", md5_99, ("MD5", 499, None)), "", 0),
+            ("a new secret of 10 characters", ["--init", "otp-md5 99 test"],
+             secrets(CURRENT, b"0123456789", b"0123456789"), None,
+             renewal("word", md5_99, ("MD5", 499, None), (CURRENT, b"0123456789")), "", 0),
+            ("CR LF line ends", ["--init", "otp-md5 99 test"],
+             three.replace(b"\n", b"\r\n"), None, renewal("word", md5_99, ("MD5", 499, None)),
+             "", 0),
+            ("a short current secret: the login's warning", ["--init", "otp-md5 99 test"],
+             secrets(b"short", NEW, NEW), None,
+             renewal("word", md5_99, ("MD5", 499, None), (b"short", NEW)),
+             "^" + re.escape(SHORT_WARNING) + r"[^\n]*\n$", 0),
+            ("--8bit: both secrets hashed as given", ["--init", "--8bit", "otp-sha1 99 test"],
+             secrets(beyond[0], beyond[1], beyond[1]), None,
+             renewal("word", ("SHA1", b"test", 99), ("SHA1", 499, None), beyond, raw=True), "",
+             0),
+            ("the eighth bit cleared: a warning for each secret", ["--init", "otp-sha1 99 test"],
+             secrets(beyond[0], beyond[1], beyond[1]), None,
+             renewal("word", ("SHA1", b"test", 99), ("SHA1", 499, None), beyond),
+             r"^vorlix: warning: the secret pass phrase has characters beyond ASCII[^\n]*\n"
+             r"vorlix: warning: the new secret pass phrase has characters beyond ASCII[^\n]*"
+             r"--8bit[^\n]*\n$", 0),
+            # "é" with the eighth bit cleared is "C)": the same secret to a
+            # server that clears it, another one to a server that does not.
+            ("the current one but for the eighth bit, with --8bit",
+             ["--init", "--8bit", "otp-md5 99 test"],
+             secrets(b"cafC) secret", "café secret".encode(), "café secret".encode()), None,
+             renewal("word", md5_99, ("MD5", 499, None),
+                     (b"cafC) secret", "café secret".encode()), raw=True), "", 0),
+        ]
+        self.check_runs(cases)
+
+    def test_renewal_refusals(self):
+        """A new secret that will not do: the reason alone, status 1,
+        nothing printed; one that is short or the current one is refused
+        before it is asked for again."""
+        cases = [
+            # (case, standard input, the line)
+            ("the new secrets differ", secrets(CURRENT, NEW, NEW + b" "),
+             "the new secret pass phrases differ"),
+            ("they differ in letter case", secrets(CURRENT, NEW, NEW.lower()),
+             "the new secret pass phrases differ"),
+            ("9 characters", secrets(CURRENT, b"012345678"),
+             "the new secret pass phrase is shorter than 10 characters, the least RFC 2289 "
+             "recommends"),
+            ("9 characters in 18 bytes", secrets(CURRENT, "ééééééééé".encode()),
+             "the new secret pass phrase is shorter than 10 characters, the least RFC 2289 "
+             "recommends"),
+            ("the current secret", secrets(CURRENT, CURRENT),
+             "the new secret pass phrase is the current one"),
+            ("the current one but for the eighth bit, which is cleared",
+             secrets(b"cafC) secret", "café secret".encode()),
+             "the new secret pass phrase is the current one"),
+            ("an empty new secret", secrets(CURRENT, b""), "the new secret pass phrase is empty"),
+            ("a NUL in the new secret", secrets(CURRENT, b"A new\0secret phrase"),
+             "the new secret pass phrase holds a NUL byte, which no server can take"),
+            ("empty again", secrets(CURRENT, NEW, b""), "the new secret pass phrase is empty"),
+            ("no new secret", secrets(CURRENT), "no new secret pass phrase given"),
+            ("not given again", secrets(CURRENT, NEW), "no new secret pass phrase given"),
+            ("no current secret", b"", "no secret pass phrase given"),
+            ("a new secret too long", secrets(CURRENT, b"x" * 128),
+             "the new secret pass phrase is longer than 127 bytes"),
+        ]
+        self.check_runs([
+            (case, ["--init", "otp-md5 99 test"], stdin, None, "",
+             "^" + re.escape(f"vorlix: {line}\n") + "$", 1)
+            for case, stdin, line in cases])
+
+    def test_random_seeds(self):
+        """A seed that no option gives comes from the system's random
+        source: runs do not all give the same one (the table of renewals
+        checks its shape)."""
+        seeds = set()
+        for _ in range(8):
+            run = self.run_vorlix(["--init", "otp-md5 99 test"], secrets(CURRENT, NEW, NEW))
+            self.assertEqual(run.returncode, 0, run.stderr.decode())
+            seeds.add(run.stdout.decode().split(":")[2])
+        self.assertGreater(len(seeds), 1, seeds)
+
     def test_usage_errors(self):
         """One line that says why, one that points to --help; status 2,
         nothing on standard output, no secret asked for."""
@@ -287,6 +463,45 @@ class Runs(unittest.TestCase):
              "COUNT must be a number from 1 to 10000, not '10001'"),
             ("--copy of a list", ["--copy", "-n", "2", "99", "test"],
              "--copy takes one passphrase, not a list of 2"),
+            # A renewal's options.
+            ("--init, -n", ["--init", "-n", "1", "99", "test"],
+             "-n does not go with --init, which prints one response"),
+            ("--init-count without --init", ["--init-count=5", "99", "test"],
+             "--init-count goes with --init"),
+            ("--init-seed, abbreviated, without --init", ["--init-s", "ab12", "99", "test"],
+             "--init-seed goes with --init"),
+            ("--init ambiguous", ["--ini", "99", "test"],
+             "option '--ini' is ambiguous: --init, --init-algorithm, --init-count, --init-seed"),
+            ("--init with a value", ["--init=yes", "99", "test"], "option '--init' takes no value"),
+            ("--init, no challenge", ["--init"], "no challenge given"),
+            ("--init against the challenge's algorithm", ["--init", "--md4", "otp-md5 99 test"],
+             "the challenge is for MD5, not MD4"),
+            ("--init-algorithm unknown", ["--init", "--init-algorithm=sha256", "99", "test"],
+             "ALGORITHM must be md4, md5 or sha1, not 'sha256'"),
+            ("--init-algorithm empty", ["--init", "--init-algorithm=", "99", "test"],
+             "ALGORITHM must be md4, md5 or sha1, not ''"),
+            ("--init-algorithm without one", ["--init", "99", "test", "--init-algorithm"],
+             "option '--init-algorithm' needs an ALGORITHM"),
+            ("--init-count 0", ["--init", "--init-count=0", "99", "test"],
+             "COUNT must be a number from 1 to 9999, not '0'"),
+            ("--init-count 10000", ["--init", "--init-count=10000", "99", "test"],
+             "COUNT must be a number from 1 to 9999, not '10000'"),
+            ("--init-seed with a dash", ["--init", "--init-seed=ke-12", "99", "test"],
+             "SEED must be 1 to 16 letters and digits, not 'ke-12'"),
+            ("--init-seed of 17", ["--init", "--init-seed=abcdefghij1234567", "99", "test"],
+             "SEED must be 1 to 16 letters and digits, not 'abcdefghij1234567'"),
+            ("--init-seed beyond ASCII", ["--init", "--init-seed=sémé", "99", "test"],
+             "SEED must be 1 to 16 letters and digits, not 'sémé'"),
+            ("--init-seed empty", ["--init", "--init-seed=", "99", "test"],
+             "SEED must be 1 to 16 letters and digits, not ''"),
+            ("the challenge's seed", ["--init", "--init-seed=ke1234", "otp-md5 99 ke1234"],
+             "the new seed 'ke1234' is the challenge's seed, letter case aside: servers refuse it"),
+            ("the challenge's seed in upper case", ["--init", "--init-seed=KE1234",
+                                                    "otp-md5 99 ke1234"],
+             "the new seed 'ke1234' is the challenge's seed, letter case aside: servers refuse it"),
+            ("a plain challenge's seed, another case", ["--init", "--init-seed=test", "--md5",
+                                                        "99", "TeSt"],
+             "the new seed 'test' is the challenge's seed, letter case aside: servers refuse it"),
         ]
         self.check_runs([
             (case, args, "This is a test.\n", None, "",
@@ -538,6 +753,41 @@ class Terminal(unittest.TestCase):
         self.assertIn(ref.words(ref.value("MD5", b"test", b"This is a test.", 99)).encode(), rest)
         self.assertEqual(termios.tcgetattr(master), self.before)
         os.close(master)
+
+    RENEWAL_PROMPTS = [("Secret pass phrase: ", CURRENT), ("New secret pass phrase: ", NEW),
+                       ("New secret pass phrase again: ", NEW)]
+
+    def test_a_renewal_asks_three_times_with_echo_off(self):
+        process, master = self.start("--init", "--init-seed=ab1234", "otp-md5", "99", "TeSt")
+        for prompt, answer in self.RENEWAL_PROMPTS:
+            self.read_until(master, prompt)
+            self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO,
+                             f"echo is on at {prompt!r}")
+            os.write(master, answer + b"\n")
+        rest = self.finish(process, master)
+        self.assertEqual(process.returncode, 0, rest)
+        self.assertNotIn(CURRENT, rest, "the secret was echoed")
+        self.assertNotIn(NEW, rest, "the new secret was echoed")
+        line = renewal("word", ("MD5", b"test", 99), ("MD5", 499, "ab1234"))("")
+        self.assertEqual(rest.strip(), line.strip().encode())
+        self.assertEqual(termios.tcgetattr(master), self.before)
+        os.close(master)
+
+    def test_ctrl_c_at_each_renewal_prompt_restores_the_terminal(self):
+        for stop, (prompt, _) in enumerate(self.RENEWAL_PROMPTS):
+            with self.subTest(prompt):
+                process, master = self.start("--init", "otp-md5", "99", "test")
+                for earlier, answer in self.RENEWAL_PROMPTS[:stop]:
+                    self.read_until(master, earlier)
+                    os.write(master, answer + b"\n")
+                self.read_until(master, prompt)
+                self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO)
+                os.write(master, b"\x03")
+                process.wait(timeout=20)
+                self.assertEqual(process.returncode, -signal.SIGINT)
+                self.assertEqual(termios.tcgetattr(master), self.before)
+                os.close(master)
+                self.config.cleanup()
 
     def test_a_signal_at_the_prompt_restores_the_terminal(self):
         """Every signal that ends the process and can be caught: the

@@ -11,7 +11,9 @@ the seed hash digests. The secret is read from a pipe and from a terminal,
 hashed with bit 7 cleared and kept, in each algorithm, alone and in a
 list, with a seed long enough that the block of seed and secret spans
 more than one stretch of the stack; the terminal's run is long enough to
-show its progress line.
+show its progress line. A renewal (--init) reads two secrets, the marker
+backwards and the marker, each found by the scan, from a pipe and on a
+terminal.
 
 Reading the memory of another process needs the right to (root here and
 in CI); without it, or without gdb, the test is skipped (status 77).
@@ -36,6 +38,9 @@ import otp_reference as ref  # noqa: E402
 # four neighbours from one, so that a find is never chance.
 MARKER = "Жψß€ğΩŧЂæλřЉ"
 SEED = "abcdefghij123456"
+# A renewal's current secret; the new one is MARKER.
+CURRENT = MARKER[::-1]
+RENEWAL = ["--init", "--init-seed=ab1234"]
 
 GDB_SCRIPT = """\
 set pagination off
@@ -58,7 +63,12 @@ quit
 """
 
 
-def expected(algorithm, secret, sequence, count, raw):
+def expected(algorithm, secret, sequence, count, raw, renew):
+    if renew:
+        return ref.init_response(
+            "word", ref.value(algorithm, SEED.encode(), CURRENT.encode(), sequence, raw=raw),
+            f"{algorithm.lower()} 499 ab1234",
+            ref.value(algorithm, b"ab1234", secret, 499, raw=raw)) + "\n"
     values = [ref.value(algorithm, SEED.encode(), secret, n, raw=raw)
               for n in range(sequence, sequence - max(count, 1), -1)]
     if count == 0:
@@ -79,6 +89,10 @@ def main():
         ("SHA-1, a list", "SHA1", ["-n", "3"], 99, 3, False),
         ("SHA-1, --8bit, a list", "SHA1", ["--8bit", "-n", "2"], 99, 2, False),
         ("MD5, asked on a terminal, with its progress line", "MD5", [], None, 0, True),
+        ("a renewal, SHA-1", "SHA1", RENEWAL, 99, 0, False),
+        ("a renewal, MD4, --8bit", "MD4", [*RENEWAL, "--8bit"], 99, 0, False),
+        ("a renewal asked on a terminal, with its progress line", "MD5", RENEWAL, None, 0,
+         True),
     ]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
@@ -93,7 +107,9 @@ def main():
             log, result = folder / "scan.log", folder / "result"
             out = folder / "out"
             result.unlink(missing_ok=True)
-            (folder / "secret").write_bytes(secret + b"\n")
+            renew = "--init" in options
+            answers = [CURRENT.encode(), secret, secret] if renew else [secret]
+            (folder / "secret").write_bytes(b"".join(answer + b"\n" for answer in answers))
             arguments = " ".join(shlex.quote(a) for a in [*options, challenge])
             master = None
             if terminal:
@@ -114,8 +130,11 @@ def main():
             if terminal:
                 # The pseudo-terminal stays open here until the end: gdb
                 # opens it for the run only once it starts.
-                shown = read_until(master, b"Secret pass phrase: ", 60)
-                os.write(master, secret + b"\n")
+                prompts = [b"Secret pass phrase: ", b"New secret pass phrase: ",
+                           b"New secret pass phrase again: "]
+                for prompt, answer in zip(prompts, answers):
+                    shown += read_until(master, prompt, 60)
+                    os.write(master, answer + b"\n")
             try:
                 gdb_output, _ = gdb.communicate(timeout=300)
             except subprocess.TimeoutExpired:
@@ -140,14 +159,16 @@ def main():
                 return 77
             if terminal:
                 # A chain this long is the table of runs' to check.
-                if not re.search(r"\r[A-Z]+( [A-Z]+){5}\r\n", printed):
+                words = r"[A-Z]+( [A-Z]+){5}"
+                answer = rf"init-word:{words}:md5 499 ab1234:{words}" if renew else words
+                if not re.search(rf"\r{answer}\r\n", printed):
                     print(f"memory_after_output: {name}: no passphrase in {printed!r}")
                     failures += 1
                 if "vorlix: computing: step" not in printed:
                     print(f"memory_after_output: {name}: no progress line in {printed!r}")
                     failures += 1
             else:
-                answer = expected(algorithm, secret, sequence, count, "--8bit" in options)
+                answer = expected(algorithm, secret, sequence, count, "--8bit" in options, renew)
                 if printed != answer:
                     print(f"memory_after_output: {name}: printed {printed!r}, not {answer!r}")
                     failures += 1

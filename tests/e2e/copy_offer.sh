@@ -7,7 +7,8 @@
 # soon as another program copies, leaving that program's text; nothing
 # the desktop's libraries say reaches the terminal; a copy that cannot be
 # made (no display; a Wayland compositor that refuses the offer) fails the
-# command and leaves no process behind.
+# command and leaves no process behind. A renewal's line (--init) is
+# copied as a passphrase is, by a process that holds neither secret.
 #
 #   copy_offer.sh <vorlix binary> <text_in_memory.py>
 set -euo pipefail
@@ -95,6 +96,41 @@ xclip_pid=$!
 wait_until 10 test ! -d "/proc/$helper" || fail "the offer outlived another program's copy"
 clipboard_is 'another text' || fail "the other program's text is gone: '$(clipboard)'"
 echo "$e2e_name: another program's copy ends the offer and keeps its text: ok"
+
+# ---------------------------------------------------------- a renewal
+
+current='This is the current secret' new='This is the new secret'
+renewal=$(python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+import otp_reference as ref
+print(ref.init_response("word", ref.value("MD5", sys.argv[2].encode(), sys.argv[3].encode(), 99),
+                        "md5 499 ab1234", ref.value("MD5", b"ab1234", sys.argv[4].encode(), 499)))
+' "$(dirname "$0")/../cli" "$seed" "$current" "$new")
+printed=$(printf '%s\n' "$current" "$new" "$new" |
+    env -u XDG_RUNTIME_DIR "$vorlix" --init --init-seed=ab1234 --copy --offer-seconds=44 \
+        "$challenge" 2> "$scratch/errors") || fail "the renewal's copy failed: $(cat "$scratch/errors")"
+[ "$printed" = "$renewal" ] || fail "printed '$printed', not '$renewal'"
+helper=$(offering 44) || fail "no process offers the renewal"
+other_pids+=("$helper")
+clipboard_is "$renewal" || fail "the clipboard holds '$(clipboard)', not the renewal"
+echo "$e2e_name: another program reads the renewal's line: ok"
+# The process began as a copy of the command once the secrets were wiped:
+# neither is anywhere in it, not even in its locked pages. It is stopped
+# while it is read, so that its offer cannot end meanwhile.
+kill -STOP "$helper"
+for secret in "$current" "$new"; do
+    status=0
+    python3 "$finder" "$helper" "$secret" > "$scratch/memory.log" 2>&1 || status=$?
+    [ "$status" -ne 2 ] || break
+    ! grep -q ' at 0x' "$scratch/memory.log" ||
+        fail "the secret '$secret' lies in the offering process:"$'\n'"$(cat "$scratch/memory.log")"
+done
+kill "$helper" && kill -CONT "$helper"
+case $status in
+2) echo "$e2e_name: SKIPPED: the memory check: $(head -n 1 "$scratch/memory.log")" >&2 ;;
+*) echo "$e2e_name: the renewal's offering process has neither secret: ok" ;;
+esac
 
 # ------------------------------------------------------ a copy not made
 
