@@ -250,7 +250,10 @@ TEST_F(ClipboardTest, RegisteredFormatsGoBesideTheText) {
     EXPECT_TRUE(WinEmptyClipbrd(hab));
     EXPECT_TRUE(WinSetClipbrdData(hab, text, CF_TEXT, CFI_POINTER));
     EXPECT_TRUE(WinSetClipbrdData(hab, reinterpret_cast<std::uintptr_t>(data), hint, CFI_POINTER));
-    EXPECT_FALSE(WinSetClipbrdData(hab, block("x"), hint + 1, CFI_POINTER)) << "unregistered";
+    // The atom table is the process's, so other tests' names hold the atoms
+    // after hint; the last atom is one that no test comes near registering.
+    constexpr ATOM unregistered = 0xFFFF;
+    EXPECT_FALSE(WinSetClipbrdData(hab, block("x"), unregistered, CFI_POINTER)) << "unregistered";
     EXPECT_TRUE(WinCloseClipbrd(hab));
     EXPECT_EQ(desktop.clipboardContents(), "FULL PEW DOWN ONCE MORT ARC");
     EXPECT_EQ(desktop.clipboardData("x-kde-passwordManagerHint"), "secret");
