@@ -93,10 +93,6 @@ FocusReason keyboard_reason(bool forward) {
     return forward ? FocusReason::keyboardForward : FocusReason::keyboardBackward;
 }
 
-bool is_tab_stop(const Window &window) {
-    return (window.style & WS_TABSTOP) != 0 && window.enabled && window.visible;
-}
-
 // The stop of a group of radio buttons: the one that has the focus, else
 // the checked one, else the first; each of them a tab stop.
 HWND radio_group_stop(const Window &frame, std::span<const HWND> group) {
