@@ -223,10 +223,8 @@ class CoreInput final : public InputSink {
             core().backend->setWindowText(control, window->text.view());
             return;
         }
-        const std::string_view kept = fitted_text(*window, text);
-        const bool changed = kept != window->text.view();
-        const bool cut = kept.size() != text.size();
-        window->text.assign(kept);
+        const bool changed = fitted_text(*window, text) != window->text.view();
+        const bool cut = store_text(*window, text);
         // The field shows what the user did unless the text was cut.
         if (cut) {
             core().backend->setWindowText(control, window->text.view());
