@@ -200,8 +200,7 @@ HWND create_dialog(const DialogSpec &spec, HMQ queue, HWND owner, PFNWP procedur
 
 HWND first_tab_stop(const Window &frame) {
     for (const HWND control : frame.controls) {
-        const Window *window = find_window(control);
-        if ((window->style & WS_TABSTOP) != 0 && window->enabled && window->visible) {
+        if (is_tab_stop(*find_window(control))) {
             return control;
         }
     }

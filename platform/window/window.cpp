@@ -41,6 +41,10 @@ bool is_checkable(const Window &window) {
            kind == BS_AUTORADIOBUTTON;
 }
 
+bool is_tab_stop(const Window &window) {
+    return (window.style & WS_TABSTOP) != 0 && window.enabled && window.visible;
+}
+
 POINTL frame_position(HWND frame) {
     Window *target = find_frame(frame);
     if (target == nullptr) {

@@ -93,10 +93,6 @@ FocusReason keyboard_reason(bool forward) {
     return forward ? FocusReason::keyboardForward : FocusReason::keyboardBackward;
 }
 
-bool is_tab_stop(const Window &window) {
-    return (window.style & WS_TABSTOP) != 0 && window.enabled && window.visible;
-}
-
 // The stop of a group of radio buttons: the one that has the focus, else
 // the checked one, else the first; each of them a tab stop.
 HWND radio_group_stop(const Window &frame, std::span<const HWND> group) {
@@ -227,10 +223,8 @@ class CoreInput final : public InputSink {
             core().backend->setWindowText(control, window->text.view());
             return;
         }
-        const std::string_view kept = fitted_text(*window, text);
-        const bool changed = kept != window->text.view();
-        const bool cut = kept.size() != text.size();
-        window->text.assign(kept);
+        const bool changed = fitted_text(*window, text) != window->text.view();
+        const bool cut = store_text(*window, text);
         // The field shows what the user did unless the text was cut.
         if (cut) {
             core().backend->setWindowText(control, window->text.view());

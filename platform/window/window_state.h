@@ -151,6 +151,9 @@ void set_focus(HWND control, FocusReason reason);
 void activate(HWND frame);
 
 bool is_checkable(const Window &window);
+// Whether Tab and Shift+Tab stop at the control now: a WS_TABSTOP control
+// that is enabled and shown.
+bool is_tab_stop(const Window &window);
 
 // Whether input aimed at window may reach it: the window and its frame
 // exist, are enabled and shown, and no system-modal frame other than its

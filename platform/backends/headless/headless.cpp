@@ -124,7 +124,7 @@ void HeadlessBackend::type(HWND control, std::string_view text) {
 
 void HeadlessBackend::paste(HWND control, std::string_view text) {
     const auto shown = windows_.find(control);
-    if (shown == windows_.end() || shown->second.kind != ControlKind::entryField) {
+    if (shown == windows_.end() || shown->second.facts.kind != ControlKind::entryField) {
         return;
     }
     base::FieldText &field = shown->second.text;
@@ -165,10 +165,10 @@ void HeadlessBackend::focus(HWND control) {
 }
 
 void HeadlessBackend::pressSpace() {
-    if (const Shown *shown = find(focus_);
-        shown != nullptr &&
-        (shown->kind == ControlKind::pushButton || shown->kind == ControlKind::checkBox ||
-         shown->kind == ControlKind::radioButton)) {
+    const Shown *shown = find(focus_);
+    const ControlKind kind = shown != nullptr ? shown->facts.kind : ControlKind::other;
+    if (kind == ControlKind::pushButton || kind == ControlKind::checkBox ||
+        kind == ControlKind::radioButton) {
         sink().clicked(focus_);
     }
 }
@@ -425,7 +425,6 @@ void HeadlessBackend::createControl(HWND control, const ControlInfo &info) {
     if (const Shown *frame = find(info.frame)) {
         shown.dialogId = frame->dialogId;
     }
-    shown.kind = info.facts.kind;
     shown.facts = info.facts;
     shown.id = info.id;
     if (info.facts.secret) {

@@ -195,8 +195,7 @@ class HeadlessBackend final : public Backend {
         bool isFrame = false;
         HWND frame = NULLHANDLE;
         ULONG dialogId = 0;
-        ControlKind kind = ControlKind::other;
-        ControlFacts facts{};
+        ControlFacts facts{}; // a control's, as it was made; a frame's are the defaults
         Presentation presentation{};
         LONG id = 0;
         base::FieldText text; // a secret field's a secret
