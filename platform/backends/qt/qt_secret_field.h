@@ -97,7 +97,10 @@ class SecretField final : public QWidget {
     void erase(std::size_t from, std::size_t to);
     // time: the X server's time of the key or click.
     void paste(PasteSelection selection, std::uint64_t time);
-    void changed(); // after each edit of the user
+    // Each edit of the user: the bytes from..to go, put writes the new
+    // ones at from and gives where they end, which is where the caret
+    // goes; a screen reader and the window system are told.
+    template <typename Put> void edit(std::size_t from, std::size_t to, Put put);
     void showCaret();
 
     base::SecretBuffer text_;
