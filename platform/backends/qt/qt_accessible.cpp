@@ -436,6 +436,11 @@ class LabelAccessible final : public ControlAccessible {
     mutable QAccessible::Id notification_ = 0;
 };
 
+// The characters in the first bytes of a secret field's text.
+int characters_in(const SecretField &field, std::size_t bytes) {
+    return static_cast<int>(base::utf8_count(field.text().substr(0, bytes)));
+}
+
 // The secret field: a password field whose text is one placeholder for
 // each character of the secret. The secret's bytes are read only to
 // count characters; no character, and no text but placeholders, leaves.
@@ -479,8 +484,8 @@ class SecretFieldAccessible final : public ControlAccessible, public QAccessible
     void selection(int index, int *start, int *end) const override {
         *start = *end = 0;
         if (index == 0 && selectionCount() == 1) {
-            *start = characters(std::min(field()->caret(), field()->anchor()));
-            *end = characters(std::max(field()->caret(), field()->anchor()));
+            *start = characters(field()->selectionStart());
+            *end = characters(field()->selectionEnd());
         }
     }
     QString attributes(int, int *start, int *end) const override {
@@ -500,10 +505,7 @@ class SecretFieldAccessible final : public ControlAccessible, public QAccessible
 
   private:
     SecretField *field() const { return static_cast<SecretField *>(widget()); }
-    // The characters in the first bytes of the secret.
-    int characters(std::size_t bytes) const {
-        return static_cast<int>(base::utf8_count(field()->text().substr(0, bytes)));
-    }
+    int characters(std::size_t bytes) const { return characters_in(*field(), bytes); }
 };
 
 QAccessibleInterface *make_interface(const QString &, QObject *object) {
@@ -646,15 +648,10 @@ void secret_edited(SecretField &field, std::size_t at, std::size_t removed, std:
 }
 
 void secret_caret_moved(SecretField &field) {
-    const std::string_view text = field.text();
-    const auto characters = [&](std::size_t bytes) {
-        return static_cast<int>(base::utf8_count(text.substr(0, bytes)));
-    };
-    QAccessibleTextCursorEvent moved(&field, characters(field.caret()));
+    QAccessibleTextCursorEvent moved(&field, characters_in(field, field.caret()));
     announce(moved);
-    const std::size_t from = std::min(field.caret(), field.anchor());
-    const std::size_t to = std::max(field.caret(), field.anchor());
-    QAccessibleTextSelectionEvent selected(&field, characters(from), characters(to));
+    QAccessibleTextSelectionEvent selected(&field, characters_in(field, field.selectionStart()),
+                                           characters_in(field, field.selectionEnd()));
     announce(selected);
 }
 

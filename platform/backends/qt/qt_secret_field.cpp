@@ -326,6 +326,17 @@ std::size_t SecretField::room() const {
     return limit_ > kept ? limit_ - kept : 0;
 }
 
+template <typename Put> void SecretField::edit(std::size_t from, std::size_t to, Put put) {
+    const std::size_t before = base::utf8_count(text().substr(0, from));
+    const std::size_t removed = base::utf8_count(text().substr(from, to - from));
+    text_.erase(from, to - from);
+    const std::size_t end = put(from);
+    caret_ = anchor_ = end;
+    secret_edited(*this, before, removed, base::utf8_count(text().substr(from, end - from)));
+    showCaret();
+    emit edited();
+}
+
 void SecretField::insert(QStringView typed) {
     if (readOnly_) {
         return;
@@ -343,34 +354,22 @@ void SecretField::insert(QStringView typed) {
         emit tooLong(false);
         return;
     }
-    const std::size_t from = selectionStart();
-    const std::size_t to = selectionEnd();
-    const std::size_t before = base::utf8_count(text().substr(0, from));
-    const std::size_t replaced = base::utf8_count(text().substr(from, to - from));
-    text_.erase(from, to - from);
-    std::size_t at = from;
-    std::size_t inserted = 0;
-    for_each_character(typed, [&](std::string_view character) {
-        text_.insert(at, character);
-        at += character.size();
-        ++inserted;
-        return true;
+    // Each character goes straight into the text, from the stack.
+    edit(selectionStart(), selectionEnd(), [&](std::size_t at) {
+        for_each_character(typed, [&](std::string_view character) {
+            text_.insert(at, character);
+            at += character.size();
+            return true;
+        });
+        return at;
     });
-    caret_ = anchor_ = at;
-    secret_edited(*this, before, replaced, inserted);
-    changed();
 }
 
 void SecretField::erase(std::size_t from, std::size_t to) {
     if (readOnly_ || from == to) {
         return;
     }
-    const std::size_t before = base::utf8_count(text().substr(0, from));
-    const std::size_t erased = base::utf8_count(text().substr(from, to - from));
-    text_.erase(from, to - from);
-    caret_ = anchor_ = from;
-    secret_edited(*this, before, erased, 0);
-    changed();
+    edit(from, to, [](std::size_t at) { return at; });
 }
 
 void SecretField::paste(PasteSelection selection, std::uint64_t time) {
@@ -394,19 +393,10 @@ void SecretField::paste(PasteSelection selection, std::uint64_t time) {
     if (status != PasteStatus::text || line.empty()) {
         return;
     }
-    const std::size_t from = selectionStart();
-    const std::size_t to = selectionEnd();
-    const std::size_t before = base::utf8_count(text().substr(0, from));
-    const std::size_t replaced = base::utf8_count(text().substr(from, to - from));
-    text_.replace(from, to - from, line.view());
-    caret_ = anchor_ = from + line.size();
-    secret_edited(*this, before, replaced, base::utf8_count(line.view()));
-    changed();
-}
-
-void SecretField::changed() {
-    showCaret();
-    emit edited();
+    edit(selectionStart(), selectionEnd(), [&](std::size_t at) {
+        text_.insert(at, line.view());
+        return at + line.size();
+    });
 }
 
 // ------------------------------------------------------------ the mouse

@@ -22,6 +22,7 @@
 #include <QtCore/QBasicTimer>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,6 +43,9 @@ class SecretField final : public QWidget {
     // the same when nothing is selected.
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
+    // The selection's ends in the text's order.
+    std::size_t selectionStart() const { return std::min(caret_, anchor_); }
+    std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     bool isReadOnly() const { return readOnly_; }
 
     // The text the window system gives the field, with the caret at its
@@ -85,8 +89,6 @@ class SecretField final : public QWidget {
     QRect lineRect(const QStyleOptionFrame &option) const;
     QChar placeholder() const;
     std::size_t offsetAt(int x) const;
-    std::size_t selectionStart() const { return std::min(caret_, anchor_); }
-    std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
 
     void moveCaret(std::size_t to, bool select);
     // Bytes that may replace the selection within the limit.
@@ -97,7 +99,10 @@ class SecretField final : public QWidget {
     void erase(std::size_t from, std::size_t to);
     // time: the X server's time of the key or click.
     void paste(PasteSelection selection, std::uint64_t time);
-    void changed(); // after each edit of the user
+    // Each edit of the user: the bytes from..to go, put writes the new
+    // ones at from and gives where they end, which is where the caret
+    // goes; a screen reader and the window system are told.
+    template <typename Put> void edit(std::size_t from, std::size_t to, Put put);
     void showCaret();
 
     base::SecretBuffer text_;
