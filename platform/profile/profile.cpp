@@ -38,8 +38,8 @@ int open_file(const char *path, int flags, mode_t mode) {
 
 } // namespace
 
-const SystemCalls systemOwnCalls{open_file, ::write, ::fsync, ::rename, ::flock, ::fchown};
-SystemCalls systemCalls{open_file, ::write, ::fsync, ::rename, ::flock, ::fchown};
+constexpr SystemCalls systemOwnCalls{open_file, ::write, ::fsync, ::rename, ::flock, ::fchown};
+constinit SystemCalls systemCalls = systemOwnCalls;
 
 namespace {
 

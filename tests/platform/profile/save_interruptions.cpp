@@ -25,10 +25,6 @@ struct Armed {
 
 Armed armed;
 
-const platform::profile::SystemCalls &system() {
-    return systemOwnCalls;
-}
-
 // Interrupts the call of step when the save is armed for it: stops or
 // kills the process where it asks for that, and says whether the call is
 // to fail (errno set). Strikes once.
@@ -69,7 +65,7 @@ int open_file(const char *path, int flags, mode_t mode) {
     if (new_file && strikes(SaveStep::createTemporary)) {
         return -1;
     }
-    const int fd = system().open(path, flags, mode);
+    const int fd = systemOwnCalls.open(path, flags, mode);
     if (new_file && fd >= 0) {
         armed.newFile = fd;
     }
@@ -80,22 +76,22 @@ int lock_file(int fd, int operation) {
     if (fd == armed.newFile && strikes(SaveStep::lock)) {
         return -1;
     }
-    return system().flock(fd, operation);
+    return systemOwnCalls.flock(fd, operation);
 }
 
 int change_owner(int fd, uid_t owner, gid_t group) {
     if (fd == armed.newFile && strikes(SaveStep::keepOwner)) {
         return -1;
     }
-    return system().fchown(fd, owner, group);
+    return systemOwnCalls.fchown(fd, owner, group);
 }
 
 ssize_t write_file(int fd, const void *bytes, std::size_t count) {
     if (fd != armed.newFile || armed.step != SaveStep::write) {
-        return system().write(fd, bytes, count);
+        return systemOwnCalls.write(fd, bytes, count);
     }
     const std::size_t first = std::min(count, armed.written);
-    const ssize_t done = first == 0 ? 0 : system().write(fd, bytes, first);
+    const ssize_t done = first == 0 ? 0 : systemOwnCalls.write(fd, bytes, first);
     if (done < 0) {
         return done;
     }
@@ -107,7 +103,7 @@ ssize_t write_file(int fd, const void *bytes, std::size_t count) {
         return -1;
     }
     // Stopped, and continued: the call goes on.
-    return done > 0 ? done : system().write(fd, bytes, count);
+    return done > 0 ? done : systemOwnCalls.write(fd, bytes, count);
 }
 
 // The new file's flush, or after the rename the folder's.
@@ -115,14 +111,14 @@ int flush_file(int fd) {
     if (strikes(is_folder(fd) ? SaveStep::syncFolder : SaveStep::flush)) {
         return -1;
     }
-    return system().fsync(fd);
+    return systemOwnCalls.fsync(fd);
 }
 
 int rename_file(const char *from, const char *to) {
     if (strikes(SaveStep::rename)) {
         return -1;
     }
-    return system().rename(from, to);
+    return systemOwnCalls.rename(from, to);
 }
 
 } // namespace
