@@ -3,7 +3,6 @@
 #include "app/about_dialog.h"
 #include "base/c_locale.h"
 #include "base/secure_wipe.h"
-#include "base/utf8.h"
 #include "engine/challenge.h"
 #include "engine/clipboard_text.h"
 #include "engine/passphrase.h"
@@ -31,8 +30,6 @@ constexpr std::size_t statusBuffer = 160; // the two lines of the status line
 // Fetch reads this much of the clipboard's text: a challenge a few lines
 // into a login's text is found.
 constexpr std::size_t fetchBuffer = 4096;
-// RFC 2289 asks for secret pass phrases of at least this many characters.
-constexpr std::size_t shortSecret = 10;
 
 // A computation that takes longer than a slice goes on in slices of about
 // this long, one for each WM_TIMER of a timer that is due at once, so that
@@ -246,19 +243,10 @@ struct SecretField {
     char text[textBuffer] = "";
 };
 
-bool has_eighth_bit(const char *text) {
-    for (; *text != '\0'; ++text) {
-        if ((static_cast<unsigned char>(*text) & 0x80) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the status line adds about a secret and seed that compute, but
 // that a server may not take: null when there is nothing to add.
 const char *warning_about(const char *secret, const char *seed) {
-    const bool short_secret = base::utf8_count(secret) < shortSecret;
+    const bool short_secret = is_short_secret(secret);
     // The seed hash clears the eighth bit of every byte, as RFC 2289's
     // generators of old did; servers that hash the bytes as they are
     // compute another passphrase.

@@ -1,13 +1,19 @@
 #include "engine/passphrase.h"
 
 #include "base/secure_wipe.h"
+#include "base/utf8.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"
 #include "engine/algorithm_table.h"
 #include "engine/otp_put.h"
 
+#include <algorithm>
+
 namespace {
+
+// RFC 2289 recommends secrets of at least this many characters.
+constexpr std::size_t shortSecret = 10;
 
 using OtpForm = char *(*)(char *output, const OtpValue &value);
 
@@ -38,6 +44,15 @@ constexpr FormOperation formOperations[] = {
 static_assert(in_enumerator_order(formOperations));
 
 } // namespace
+
+bool has_eighth_bit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+bool is_short_secret(std::string_view secret) {
+    return base::utf8_count(secret) < shortSecret;
+}
 
 const char *passphrase_error_text(PassphraseError error) {
     switch (error) {
