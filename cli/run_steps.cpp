@@ -180,17 +180,13 @@ Ended compute_values(Algorithm algorithm, const char *seed, base::SecretBuffer &
         return failure("cannot compute the passphrase: not enough memory");
     }
     out.values.resize(static_cast<std::size_t>(written));
-    // Up the chain to the lowest sequence asked for, then one step per
-    // value, filling the list from its end.
+    // Up the chain to the lowest sequence asked for, the long part, then
+    // one step per value.
     {
         ProgressLine progress(STDERR_FILENO);
         advance_with_progress(chain, static_cast<std::uint32_t>(sequence - written + 1), progress);
     }
-    out.values[static_cast<std::size_t>(written - 1)] = chain.value();
-    for (std::int32_t i = written - 2; i >= 0; --i) {
-        chain.advance(1);
-        out.values[static_cast<std::size_t>(i)] = chain.value();
-    }
+    chain.lastValues(out.values.data(), static_cast<std::uint32_t>(written));
     return std::nullopt;
 }
 

@@ -100,6 +100,15 @@ std::uint32_t OtpChain::advance(std::uint32_t count) {
     return run;
 }
 
+void OtpChain::lastValues(OtpValue *values, std::uint32_t count) {
+    advance(left_ - (count - 1));
+    values[count - 1] = current_;
+    for (std::uint32_t i = count - 1; i > 0; --i) {
+        advance(1);
+        values[i - 1] = current_;
+    }
+}
+
 char *OtpChain::finish(Form form, char *output) const {
     return otp_text(form, current_, output);
 }
@@ -135,14 +144,7 @@ int otp_values(Algorithm algorithm, const char *seed, const char *secret, std::i
         PassphraseError::none) {
         return -1;
     }
-    // Up the chain to the lowest sequence asked for, then one step per
-    // value, filling the list from its end.
-    chain.advance(static_cast<std::uint32_t>(sequence - written + 1));
-    values[written - 1] = chain.value();
-    for (std::int32_t i = written - 2; i >= 0; --i) {
-        chain.advance(1);
-        values[i] = chain.value();
-    }
+    chain.lastValues(values, static_cast<std::uint32_t>(written));
     return written;
 }
 

@@ -63,6 +63,12 @@ class OtpChain {
     // multi-step path; gives how many ran (none before a begin).
     std::uint32_t advance(std::uint32_t count);
 
+    // The chain's last count values, its end first: runs on to count - 1
+    // steps before the end, then one step at a time, so that values[i]
+    // becomes the value i steps before the end and the chain ends. count
+    // is at least 1 and at most stepsLeft() + 1.
+    void lastValues(OtpValue *values, std::uint32_t count);
+
     std::uint32_t stepsLeft() const { return left_; }
     // The value is that of sequence stepsDone().
     std::uint32_t stepsDone() const { return done_; }
