@@ -123,17 +123,23 @@ void forget_passphrase(HWND dialog) {
     WinSetDlgItemText(dialog, EF_PASSPHRASE, "");
 }
 
+// Checks the radio button that stands for chosen and clears the others of
+// its group.
+void show_choice(HWND dialog, const Option &chosen) {
+    for (const OptionControl &control : optionControls) {
+        if (control.sets.index() == chosen.index()) {
+            const bool on = control.sets == chosen;
+            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
+        }
+    }
+}
+
 // What a click on an algorithm's button does, and what a challenge that
 // names its algorithm does first: the setting, the group's check marks
 // and the title.
 void choose_algorithm(HWND dialog, Algorithm algorithm) {
     appSettings->setAlgorithm(algorithm);
-    for (const OptionControl &control : optionControls) {
-        if (std::holds_alternative<Algorithm>(control.sets)) {
-            const bool chosen = control.sets == Option{algorithm};
-            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(chosen ? 1 : 0), MPVOID);
-        }
-    }
+    show_choice(dialog, algorithm);
     update_title();
 }
 
@@ -169,15 +175,9 @@ void show_group_of(HWND dialog, const OptionControl &clicked) {
         WinSendDlgItemMsg(dialog, clicked.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
         return;
     }
-    const Option current = std::holds_alternative<Form>(clicked.sets)
-                               ? Option{appSettings->form()}
-                               : Option{appSettings->algorithm().value_or(Algorithm::md4)};
-    for (const OptionControl &control : optionControls) {
-        if (control.sets.index() == clicked.sets.index()) {
-            const bool on = control.sets == current;
-            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
-        }
-    }
+    show_choice(dialog, std::holds_alternative<Form>(clicked.sets)
+                            ? Option{appSettings->form()}
+                            : Option{appSettings->algorithm().value_or(Algorithm::md4)});
 }
 
 // The status line's text at start: how a login goes, or, when the profile
