@@ -3,7 +3,6 @@
 #include "app/about_dialog.h"
 #include "base/c_locale.h"
 #include "base/secure_wipe.h"
-#include "base/utf8.h"
 #include "engine/challenge.h"
 #include "engine/clipboard_text.h"
 #include "engine/passphrase.h"
@@ -31,8 +30,6 @@ constexpr std::size_t statusBuffer = 160; // the two lines of the status line
 // Fetch reads this much of the clipboard's text: a challenge a few lines
 // into a login's text is found.
 constexpr std::size_t fetchBuffer = 4096;
-// RFC 2289 asks for secret pass phrases of at least this many characters.
-constexpr std::size_t shortSecret = 10;
 
 // A computation that takes longer than a slice goes on in slices of about
 // this long, one for each WM_TIMER of a timer that is due at once, so that
@@ -126,17 +123,23 @@ void forget_passphrase(HWND dialog) {
     WinSetDlgItemText(dialog, EF_PASSPHRASE, "");
 }
 
+// Checks the radio button that stands for chosen and clears the others of
+// its group.
+void show_choice(HWND dialog, const Option &chosen) {
+    for (const OptionControl &control : optionControls) {
+        if (control.sets.index() == chosen.index()) {
+            const bool on = control.sets == chosen;
+            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
+        }
+    }
+}
+
 // What a click on an algorithm's button does, and what a challenge that
 // names its algorithm does first: the setting, the group's check marks
 // and the title.
 void choose_algorithm(HWND dialog, Algorithm algorithm) {
     appSettings->setAlgorithm(algorithm);
-    for (const OptionControl &control : optionControls) {
-        if (std::holds_alternative<Algorithm>(control.sets)) {
-            const bool chosen = control.sets == Option{algorithm};
-            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(chosen ? 1 : 0), MPVOID);
-        }
-    }
+    show_choice(dialog, algorithm);
     update_title();
 }
 
@@ -172,15 +175,9 @@ void show_group_of(HWND dialog, const OptionControl &clicked) {
         WinSendDlgItemMsg(dialog, clicked.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
         return;
     }
-    const Option current = std::holds_alternative<Form>(clicked.sets)
-                               ? Option{appSettings->form()}
-                               : Option{appSettings->algorithm().value_or(Algorithm::md4)};
-    for (const OptionControl &control : optionControls) {
-        if (control.sets.index() == clicked.sets.index()) {
-            const bool on = control.sets == current;
-            WinSendDlgItemMsg(dialog, control.id, BM_SETCHECK, MPFROMSHORT(on ? 1 : 0), MPVOID);
-        }
-    }
+    show_choice(dialog, std::holds_alternative<Form>(clicked.sets)
+                            ? Option{appSettings->form()}
+                            : Option{appSettings->algorithm().value_or(Algorithm::md4)});
 }
 
 // The status line's text at start: how a login goes, or, when the profile
@@ -246,19 +243,10 @@ struct SecretField {
     char text[textBuffer] = "";
 };
 
-bool has_eighth_bit(const char *text) {
-    for (; *text != '\0'; ++text) {
-        if ((static_cast<unsigned char>(*text) & 0x80) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the status line adds about a secret and seed that compute, but
 // that a server may not take: null when there is nothing to add.
 const char *warning_about(const char *secret, const char *seed) {
-    const bool short_secret = base::utf8_count(secret) < shortSecret;
+    const bool short_secret = is_short_secret(secret);
     // The seed hash clears the eighth bit of every byte, as RFC 2289's
     // generators of old did; servers that hash the bytes as they are
     // compute another passphrase.

@@ -126,7 +126,7 @@ Ended read_secrets(const Challenge &challenge, EighthBit eighth_bit, base::Secre
     if (const Ended status = read_secret_checked(newPrompt, fresh, newName)) {
         return status;
     }
-    if (is_short_secret(fresh)) {
+    if (is_short_secret(fresh.view())) {
         return failure("the new secret pass phrase is shorter than 10 characters, the least "
                        "RFC 2289 recommends");
     }

@@ -1,7 +1,6 @@
 #include "cli/run_steps.h"
 
 #include "base/secure_wipe.h"
-#include "base/utf8.h"
 #include "base/write_all.h"
 #include "cli/background_copy.h"
 #include "cli/progress.h"
@@ -17,9 +16,6 @@
 
 namespace cli {
 namespace {
-
-// RFC 2289 recommends secrets of at least this many characters.
-constexpr std::size_t shortSecret = 10;
 
 // The secret's line, as the dialog's field takes it.
 constexpr std::size_t secretLimit = 127;
@@ -60,11 +56,6 @@ class Output {
 Ended write_error(int error) {
     std::fprintf(stderr, "vorlix: write error: %s\n", std::strerror(error));
     return 1;
-}
-
-bool has_high_bytes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
 void warn_of_eighth_bit(const char *which) {
@@ -142,20 +133,16 @@ Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret, c
     return std::nullopt;
 }
 
-bool is_short_secret(const base::SecretBuffer &secret) {
-    return base::utf8_count(secret.view()) < shortSecret;
-}
-
 void warn_about_secret(const char *seed, const base::SecretBuffer &secret, EighthBit eighth_bit) {
-    if (is_short_secret(secret)) {
+    if (is_short_secret(secret.view())) {
         warning("the secret pass phrase is shorter than 10 characters, the least RFC 2289 "
                 "recommends");
     }
     if (eighth_bit == EighthBit::kept) {
         return;
     }
-    const bool in_seed = has_high_bytes(seed);
-    const bool in_secret = has_high_bytes(secret.view());
+    const bool in_seed = has_eighth_bit(seed);
+    const bool in_secret = has_eighth_bit(secret.view());
     if (in_seed || in_secret) {
         warn_of_eighth_bit(!in_secret ? "the seed has"
                            : !in_seed ? "the secret pass phrase has"
@@ -164,7 +151,7 @@ void warn_about_secret(const char *seed, const base::SecretBuffer &secret, Eight
 }
 
 void warn_about_new_secret(const base::SecretBuffer &secret, EighthBit eighth_bit) {
-    if (eighth_bit == EighthBit::cleared && has_high_bytes(secret.view())) {
+    if (eighth_bit == EighthBit::cleared && has_eighth_bit(secret.view())) {
         warn_of_eighth_bit("the new secret pass phrase has");
     }
 }
@@ -193,17 +180,13 @@ Ended compute_values(Algorithm algorithm, const char *seed, base::SecretBuffer &
         return failure("cannot compute the passphrase: not enough memory");
     }
     out.values.resize(static_cast<std::size_t>(written));
-    // Up the chain to the lowest sequence asked for, then one step per
-    // value, filling the list from its end.
+    // Up the chain to the lowest sequence asked for, the long part, then
+    // one step per value.
     {
         ProgressLine progress(STDERR_FILENO);
         advance_with_progress(chain, static_cast<std::uint32_t>(sequence - written + 1), progress);
     }
-    out.values[static_cast<std::size_t>(written - 1)] = chain.value();
-    for (std::int32_t i = written - 2; i >= 0; --i) {
-        chain.advance(1);
-        out.values[static_cast<std::size_t>(i)] = chain.value();
-    }
+    chain.lastValues(out.values.data(), static_cast<std::uint32_t>(written));
     return std::nullopt;
 }
 

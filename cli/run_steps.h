@@ -50,9 +50,6 @@ void reserve_standard_streams();
 Ended read_secret_checked(std::string_view prompt, base::SecretBuffer &secret,
                           const char *name = "secret pass phrase");
 
-// Whether secret is shorter than RFC 2289's least, 10 characters.
-bool is_short_secret(const base::SecretBuffer &secret);
-
 // What a secret pass phrase and the seed it goes with are warned of: a
 // secret shorter than RFC 2289's least, bytes above 127 that lose their
 // eighth bit (unless eighth_bit keeps it).

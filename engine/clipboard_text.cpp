@@ -10,7 +10,7 @@
 namespace {
 
 bool is_alphanumeric(char c) {
-    return base::is_digit(c) || (base::to_lower(c) >= 'a' && base::to_lower(c) <= 'z');
+    return base::is_letter(c) || base::is_digit(c);
 }
 
 bool is_hex_digit(char c) {

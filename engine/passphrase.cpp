@@ -1,13 +1,19 @@
 #include "engine/passphrase.h"
 
 #include "base/secure_wipe.h"
+#include "base/utf8.h"
 #include "digest/md4.h"
 #include "digest/md5.h"
 #include "digest/sha1.h"
 #include "engine/algorithm_table.h"
 #include "engine/otp_put.h"
 
+#include <algorithm>
+
 namespace {
+
+// RFC 2289 recommends secrets of at least this many characters.
+constexpr std::size_t shortSecret = 10;
 
 using OtpForm = char *(*)(char *output, const OtpValue &value);
 
@@ -38,6 +44,15 @@ constexpr FormOperation formOperations[] = {
 static_assert(in_enumerator_order(formOperations));
 
 } // namespace
+
+bool has_eighth_bit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+bool is_short_secret(std::string_view secret) {
+    return base::utf8_count(secret) < shortSecret;
+}
 
 const char *passphrase_error_text(PassphraseError error) {
     switch (error) {
@@ -85,6 +100,15 @@ std::uint32_t OtpChain::advance(std::uint32_t count) {
     return run;
 }
 
+void OtpChain::lastValues(OtpValue *values, std::uint32_t count) {
+    advance(left_ - (count - 1));
+    values[count - 1] = current_;
+    for (std::uint32_t i = count - 1; i > 0; --i) {
+        advance(1);
+        values[i - 1] = current_;
+    }
+}
+
 char *OtpChain::finish(Form form, char *output) const {
     return otp_text(form, current_, output);
 }
@@ -120,14 +144,7 @@ int otp_values(Algorithm algorithm, const char *seed, const char *secret, std::i
         PassphraseError::none) {
         return -1;
     }
-    // Up the chain to the lowest sequence asked for, then one step per
-    // value, filling the list from its end.
-    chain.advance(static_cast<std::uint32_t>(sequence - written + 1));
-    values[written - 1] = chain.value();
-    for (std::int32_t i = written - 2; i >= 0; --i) {
-        chain.advance(1);
-        values[i] = chain.value();
-    }
+    chain.lastValues(values, static_cast<std::uint32_t>(written));
     return written;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // An algorithm's multi-step path: the step count times over, as that many
 // calls of its hash_step give (digest/table_operations.h).
@@ -18,6 +19,14 @@ using HashSteps = void (*)(OtpValue &value, std::uint32_t count);
 // and the command line by default), or keeps it, for servers that digest
 // the bytes unchanged (the command line's --8bit).
 enum class EighthBit { cleared, kept };
+
+// Whether text has a byte above 127, whose eighth bit the seed hash clears
+// unless it is kept.
+bool has_eighth_bit(std::string_view text);
+
+// Whether secret is shorter than RFC 2289's least, 10 characters (a UTF-8
+// character counts once). It still computes; a server may refuse it.
+bool is_short_secret(std::string_view secret);
 
 // Why a challenge gave no passphrase.
 enum class PassphraseError {
@@ -53,6 +62,12 @@ class OtpChain {
     // Runs at most count of the steps left, through the algorithm's
     // multi-step path; gives how many ran (none before a begin).
     std::uint32_t advance(std::uint32_t count);
+
+    // The chain's last count values, its end first: runs on to count - 1
+    // steps before the end, then one step at a time, so that values[i]
+    // becomes the value i steps before the end and the chain ends. count
+    // is at least 1 and at most stepsLeft() + 1.
+    void lastValues(OtpValue *values, std::uint32_t count);
 
     std::uint32_t stepsLeft() const { return left_; }
     // The value is that of sequence stepsDone().

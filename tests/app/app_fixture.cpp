@@ -2,6 +2,8 @@
 
 #include "app/main_dialog.h"
 #include "app/program.h"
+#include "engine/challenge.h"
+#include "engine/passphrase.h"
 #include "globals/globals.h"
 #include "resources/otpdlg2.h"
 
@@ -45,6 +47,15 @@ int run_main() {
     char name[] = "vorlix";
     char *argv[] = {name, nullptr};
     return vorlix_main(1, argv);
+}
+
+std::string engine_passphrase(const char *parameters, const char *secret, Algorithm algorithm,
+                              Form form) {
+    Challenge challenge;
+    EXPECT_EQ(parse_challenge(parameters, challenge), ChallengeError::none) << parameters;
+    char out[32] = "";
+    EXPECT_EQ(compute_passphrase(challenge, algorithm, form, secret, out), PassphraseError::none);
+    return out;
 }
 
 std::string profile_text(const StoredSettings &settings) {

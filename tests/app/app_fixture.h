@@ -7,6 +7,7 @@
 #include "globals/session.h"
 #include "platform/api/pmwin.h"
 #include "platform/backends/headless/headless.h"
+#include "settings/choices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,13 @@ namespace apptest {
 // Runs vorlix_main as main does when the desktop starts the program:
 // without arguments.
 int run_main();
+
+// The passphrase that the engine gives for parameters and secret, under
+// algorithm unless the parameters name theirs, in form: what the dialog
+// must show. A failed check when the parameters are no challenge or give
+// no passphrase.
+std::string engine_passphrase(const char *parameters, const char *secret,
+                              Algorithm algorithm = Algorithm::md5, Form form = Form::words);
 
 // The fields of the settings as the profile stores them.
 struct StoredSettings {

@@ -4,8 +4,6 @@
 // fields refuse.
 #include "tests/app/app_fixture.h"
 
-#include "engine/challenge.h"
-#include "engine/passphrase.h"
 #include "resources/otpdlg2.h"
 #include "settings/otp_settings.h"
 
@@ -21,16 +19,6 @@ using platform::Key;
 // case) at 99.
 constexpr const char *md5Test99 = "BAIL TUFT BITS GANG CHEF THY";
 constexpr const char *startHint = "Fetch or type the challenge, then type your secret pass phrase.";
-
-// The passphrase the engine gives for parameters and secret.
-std::string engine_passphrase(const char *parameters, const char *secret,
-                              Algorithm algorithm = Algorithm::md5, Form form = Form::words) {
-    Challenge challenge;
-    EXPECT_EQ(parse_challenge(parameters, challenge), ChallengeError::none) << parameters;
-    char out[32] = "";
-    EXPECT_EQ(compute_passphrase(challenge, algorithm, form, secret, out), PassphraseError::none);
-    return out;
-}
 
 using Login = MainDialogTest;
 

@@ -4,8 +4,6 @@
 // clock is simulated: each millisecond it moves on lets one slice run.
 #include "tests/app/app_fixture.h"
 
-#include "engine/challenge.h"
-#include "engine/passphrase.h"
 #include "resources/otpdlg2.h"
 #include "settings/otp_settings.h"
 
@@ -32,15 +30,6 @@ const ULONG lockedControls[] = {EF_PARAMS, EF_SECRET, PB_FETCH,        PB_DECREM
                                 RB_WORDS,  RB_HEX,    RB_MD4,          RB_MD5,
                                 RB_SHA1,   PB_ABOUT,  CK_AUTODECREMENT};
 const ULONG freeControls[] = {PB_COMPUTE, PB_COPY, EF_PASSPHRASE, RB_CR, RB_LF, RB_NONE, PB_EXIT};
-
-std::string engine_passphrase(const char *parameters, const char *secret, Algorithm algorithm) {
-    Challenge challenge;
-    EXPECT_EQ(parse_challenge(parameters, challenge), ChallengeError::none) << parameters;
-    char out[32] = "";
-    EXPECT_EQ(compute_passphrase(challenge, algorithm, Form::words, secret, out),
-              PassphraseError::none);
-    return out;
-}
 
 class LongComputation : public MainDialogTest {
   protected:

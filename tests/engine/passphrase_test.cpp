@@ -226,4 +226,32 @@ TEST(OtpValues, RefusalsWriteNothing) {
     EXPECT_EQ(otp_values(Algorithm::md5, "alpha1", "secret", 1, nullptr, 1), -1);
 }
 
+// What the window and the terminal warn of: the length in characters, not
+// bytes, at RFC 2289's least of 10, and any byte above 127.
+TEST(SecretChecks, ShortCountsCharactersAndTheEighthBitAnyHighByte) {
+    const struct {
+        const char *name;
+        std::string text;
+        bool shortSecret;
+        bool eighthBit;
+    } cases[] = {
+        {"empty", "", true, false},
+        {"9 characters", "123456789", true, false},
+        {"10 characters", "1234567890", false, false},
+        {"9 characters in 18 bytes",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9",
+         true, true},
+        {"10 characters, one of them 2 bytes", "caf\xC3\xA9 au la", false, true},
+        {"a high byte that is no UTF-8, last", std::string("123456789\xFF"), false, true},
+        {"a NUL byte counts as a character", std::string("12345678\0009", 10), false, false},
+        {"byte 127 is ASCII", "1234567890\x7F", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_short_secret(c.text), c.shortSecret);
+        EXPECT_EQ(has_eighth_bit(c.text), c.eighthBit);
+    }
+}
+
 } // namespace
