@@ -123,12 +123,19 @@ def run_clang_tidy(tool, path, build):
     else:
         command += [str(path), "--", "-std=c++20", f"-I{ROOT}"]
     result = subprocess.run(command, capture_output=True, text=True, cwd=ROOT)
+    paths = checked_paths()
     found = []
     for line in result.stdout.splitlines():
         diagnostic = DIAGNOSTIC.match(line)
         if diagnostic:
             where = pathlib.Path(diagnostic.group("path"))
             shown = where.relative_to(ROOT) if where.is_relative_to(ROOT) else where
+            # clang-tidy matches the expression against a header's whole
+            # path, so a tree that lies in a folder named like one of ours
+            # (/work/tests/platform/api/...) would have every header checked:
+            # a header of the tree counts by its path from the top.
+            if where != path and where.is_relative_to(ROOT) and not paths.search(f"/{shown}"):
+                continue
             found.append(f"{shown}{line[len(diagnostic.group('path')):]}")
         elif ": warning: " in line or ": error: " in line:
             found.append(line)  # without a place: reported as clang-tidy gives it

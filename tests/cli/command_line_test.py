@@ -12,7 +12,6 @@ import fcntl
 import os
 import pathlib
 import re
-import select
 import signal
 import subprocess
 import sys
@@ -23,6 +22,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import otp_reference as ref  # noqa: E402
+import pseudo_terminal  # noqa: E402
 
 VORLIX = None  # set from the command line
 DESKTOP = True
@@ -712,20 +712,8 @@ class Terminal(unittest.TestCase):
         return process, master
 
     def read_until(self, master, text, seconds=20):
-        seen = b""
-        deadline = time.monotonic() + seconds
-        while text.encode() not in seen:
-            left = deadline - time.monotonic()
-            self.assertGreater(left, 0, f"no {text!r} in {seen!r}")
-            ready, _, _ = select.select([master], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(master, 1024)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                seen += chunk
+        seen = pseudo_terminal.read_until(master, text.encode(), seconds)
+        self.assertIn(text.encode(), seen, f"no {text!r} in {seen!r}")
         return seen
 
     def finish(self, process, master):

@@ -33,6 +33,7 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import otp_reference as ref  # noqa: E402
+import pseudo_terminal  # noqa: E402
 
 # As in tests/e2e/secret_memory.sh: twelve characters from five blocks, no
 # four neighbours from one, so that a find is never chance.
@@ -133,7 +134,7 @@ def main():
                 prompts = [b"Secret pass phrase: ", b"New secret pass phrase: ",
                            b"New secret pass phrase again: "]
                 for prompt, answer in zip(prompts, answers):
-                    shown += read_until(master, prompt, 60)
+                    shown += pseudo_terminal.read_until(master, prompt, 60)
                     os.write(master, answer + b"\n")
             try:
                 gdb_output, _ = gdb.communicate(timeout=300)
@@ -189,22 +190,6 @@ def steps_for_seconds(vorlix, env, seconds):
                    start_new_session=True)
     per_step = (time.monotonic() - start) / 1000000
     return max(1000000, min(2147483647, int(seconds / per_step)))
-
-
-def read_until(master, text, seconds):
-    seen = b""
-    deadline = time.monotonic() + seconds
-    while text not in seen and time.monotonic() < deadline:
-        ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
-        if ready:
-            try:
-                chunk = os.read(master, 1024)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
-    return seen
 
 
 def drain(master):

@@ -22,6 +22,9 @@ import sys
 RUN = 4
 STRIDES = (8, 16)
 SHADOW = 1 << 40
+# Mappings that the kernel puts in every process, none of the program.
+KERNEL_PAGES = ("[vvar]", "[vsyscall]", "[vvar_vclock]")
+CHUNK = 64 << 20
 
 
 def forms(marker):
@@ -86,6 +89,24 @@ def mappings(pid):
         yield current
 
 
+def blocks(memory, start, end, overlap):
+    """The memory from start to end in pieces of CHUNK bytes, each with
+    overlap bytes of the next, so that a find across the seam lies whole
+    in one: (address, data, limit), where a find at an offset from limit
+    on lies in the next piece too and counts there. Ends at a page that
+    cannot be read (a guard page, or a mapping that went away)."""
+    at = start
+    while at < end:
+        size = min(CHUNK + overlap, end - at)
+        try:
+            memory.seek(at)
+            data = memory.read(size)
+        except OSError:
+            return
+        yield at, data, CHUNK if at + size < end else size
+        at += CHUNK
+
+
 def main():
     pid = int(sys.argv[1])
     marker = sys.argv[2]
@@ -96,28 +117,20 @@ def main():
         return 2
     faults = scanned = 0
     overlap = RUN * max(STRIDES) * 2
-    chunk = 64 << 20
     with memory:
         for start, end, name, secret_page in mappings(pid):
-            if name in ("[vvar]", "[vsyscall]", "[vvar_vclock]"):
+            if name in KERNEL_PAGES:
                 continue
             if end - start >= SHADOW:
                 print("scan_memory: %d GiB at 0x%x passed over: a sanitizer's shadow memory"
                       % ((end - start) >> 30, start))
                 continue
             where = name or ("a secret page" if secret_page else "anonymous memory")
-            at = start
             shown = {}
-            while at < end:
-                size = min(chunk + overlap, end - at)
-                try:
-                    memory.seek(at)
-                    data = memory.read(size)
-                except OSError:
-                    break  # a guard page, or a mapping that went away
+            for at, data, limit in blocks(memory, start, end, overlap):
                 scanned += len(data)
                 for offset, form, layout in sorted(scan(data, marker)):
-                    if offset >= chunk and at + size < end:
+                    if offset >= limit:
                         continue  # the next chunk has it
                     address = at + offset
                     # Runs of one copy lie close together: one line per copy.
@@ -126,7 +139,6 @@ def main():
                     shown[(form, layout)] = address
                     faults += 1
                     print("scan_memory: %s, %s, at 0x%x in %s" % (form, layout, address, where))
-                at += chunk
     print("scan_memory: %d MiB read, %d finds" % (scanned >> 20, faults))
     return 1 if faults else 0
 

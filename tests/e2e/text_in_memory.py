@@ -19,7 +19,6 @@ import sys
 
 import scan_memory
 
-CHUNK = 64 << 20
 OVERLAP = 4096  # longer than any text looked for
 
 
@@ -66,27 +65,18 @@ def main():
     outside = 0
     with memory:
         for start, end, name, secret_page in scan_memory.mappings(pid):
-            if name in ("[vvar]", "[vsyscall]", "[vvar_vclock]") or end - start >= scan_memory.SHADOW:
+            if name in scan_memory.KERNEL_PAGES or end - start >= scan_memory.SHADOW:
                 continue
             where = name or ("a secret page" if secret_page else "anonymous memory")
             for run_start, run_end in pages_in_use(pid, start, end):
-                # In pieces, each reaching a text's length into the next.
-                at = run_start
-                while at < run_end:
-                    size = min(CHUNK + OVERLAP, run_end - at)
-                    try:
-                        memory.seek(at)
-                        data = memory.read(size)
-                    except OSError:
-                        break  # a guard page, or a mapping that went away
+                for at, data, limit in scan_memory.blocks(memory, run_start, run_end, OVERLAP):
                     for form, needle in forms.items():
                         found = data.find(needle)
                         while found >= 0:
-                            if found < CHUNK or at + size >= run_end:
+                            if found < limit:
                                 print("text_in_memory: %s at 0x%x in %s" % (form, at + found, where))
                                 outside += 0 if secret_page else 1
                             found = data.find(needle, found + 1)
-                    at += CHUNK
     print("text_in_memory: %d outside the secret pages" % outside)
     return 1 if outside else 0
 

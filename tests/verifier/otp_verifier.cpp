@@ -402,14 +402,13 @@ void store_secret(sasl_conn_t *conn, const std::string &user, const std::string 
 
 // --- arguments ---------------------------------------------------------------
 
-bool is_name(const std::string &text) {
-    if (text.empty() || text.size() > 64)
-        return false;
-    for (unsigned char c : text) {
-        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
-            return false;
-    }
-    return true;
+std::string user_argument(const std::string &text) {
+    bool ok = !text.empty() && text.size() <= 64;
+    for (unsigned char c : text)
+        ok = ok && (std::isalnum(c) || c == '.' || c == '_' || c == '-');
+    if (!ok)
+        fail("USER must be letters, digits, '.', '_' or '-'");
+    return text;
 }
 
 std::string algorithm_argument(const std::string &text) {
@@ -481,9 +480,7 @@ std::string lower(std::string text) {
 int add(const std::vector<std::string> &args) {
     if (args.size() != 4)
         fail("usage: otp_verifier FOLDER add USER ALGORITHM SEQUENCE SEED");
-    const std::string &user = args[0];
-    if (!is_name(user))
-        fail("USER must be letters, digits, '.', '_' or '-'");
+    const std::string user = user_argument(args[0]);
     const std::string algorithm = algorithm_argument(args[1]);
     const unsigned sequence = sequence_argument(args[2]);
     const std::string seed = seed_argument(args[3]);
@@ -513,9 +510,7 @@ int add(const std::vector<std::string> &args) {
 int set_pass(const std::vector<std::string> &args) {
     if (args.size() != 2)
         fail("usage: otp_verifier FOLDER set-pass USER ALGORITHM");
-    const std::string &user = args[0];
-    if (!is_name(user))
-        fail("USER must be letters, digits, '.', '_' or '-'");
+    const std::string user = user_argument(args[0]);
     setup.mda = algorithm_argument(args[1]);
     std::string secret = read_secret();
     check_digests();
