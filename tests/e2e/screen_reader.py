@@ -17,7 +17,8 @@ on the display and accessibility bus of the environment. The read:
    (the status bar's name changes and a notification with its text
    shows); Fetch clicked twice with no text on the clipboard, and the
    same refusal announced each time.
-3. The About box's tree, read from the top down, its icon named.
+3. The About box's tree, read from the top down, its icon named; then
+   its OK clicked.
 4. Nowhere, in any text, name, description or event, any three
    neighbouring characters of MARKER.
 
@@ -274,7 +275,14 @@ def main():
         if box is not None:
             about["lines"] = "\n".join(read_tree(box)) + "\n"
             about["texts"] = texts(box)
-        xdotool("key", "Escape")
+            # Closed with a click, not with Escape: Qt's bridge holds a copy
+            # of each key event until the registry answers, and drops it
+            # unfreed when the window it was for has gone by then (Escape's
+            # release, once the press has closed the box), which the leak
+            # check of a sanitizer build then reports.
+            click(find(box, "push button", "OK"))
+        else:
+            xdotool("key", "Escape")
 
     events.run([
         lambda: click(secret),
