@@ -272,10 +272,13 @@ type_text 'This is a test.'
 xdotool key Return
 sleep 0.5
 xwd -id "$window" -silent > "$scratch/progress1.xwd"
-sleep 1
-xwd -id "$window" -silent > "$scratch/progress2.xwd"
-! cmp -s "$scratch/progress1.xwd" "$scratch/progress2.xwd" ||
-    fail "the window showed no progress while it computed"
+# The status line moves on by whole percents, each a fraction of a second
+# here and a few seconds in a sanitizer build on a busy machine.
+window_moved_on() {
+    xwd -id "$window" -silent > "$scratch/progress2.xwd" &&
+        ! cmp -s "$scratch/progress1.xwd" "$scratch/progress2.xwd"
+}
+wait_until 30 window_moved_on || fail "the window showed no progress while it computed"
 printf '%s' "$login_passphrase" > "$scratch/expected"
 timeout 1 xclip -o -selection clipboard > "$scratch/got" ||
     fail "another program's paste got no answer within a second while the window computed"
