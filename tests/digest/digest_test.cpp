@@ -128,17 +128,21 @@ TEST(Sha1Buffer, WordsAreTheDigestAsNumbers) {
 
 // ---- The digest shape of each digest
 
-// Each digest's shape by the names its callers use: MD5's own names for MD5.
-struct Md4Shape {
-    using Stream = DigestStream<md4>;
-    static constexpr std::size_t digestSize = 16;
-    static const char *expected(const Golden &row) { return row.md4; }
+// Each digest's shape by the names its callers use: the stream's own for
+// MD4 and SHA-1, MD5's own names for MD5.
+template <class Digest, const char *Golden::*golden_digest> struct StreamShape {
+    using Stream = DigestStream<Digest>;
+    static constexpr std::size_t digestSize = 4 * Digest::wordCount;
+    static const char *expected(const Golden &row) { return row.*golden_digest; }
     static void begin(Stream &s) { s.begin(); }
     static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
         s.absorb(bytes, length);
     }
     static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
 };
+
+using Md4Shape = StreamShape<md4, &Golden::md4>;
+using Sha1Shape = StreamShape<sha1, &Golden::sha1>;
 
 struct Md5Shape {
     using Stream = Md5Accumulator;
@@ -149,17 +153,6 @@ struct Md5Shape {
         md5_absorb(s, bytes, length);
     }
     static void finish(unsigned char *digest, Stream &s) { md5_finish(digest, s); }
-};
-
-struct Sha1Shape {
-    using Stream = DigestStream<sha1>;
-    static constexpr std::size_t digestSize = 20;
-    static const char *expected(const Golden &row) { return row.sha1; }
-    static void begin(Stream &s) { s.begin(); }
-    static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
-        s.absorb(bytes, length);
-    }
-    static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
 };
 
 template <class Shape> std::string finished_hex(typename Shape::Stream &stream) {
