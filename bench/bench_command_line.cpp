@@ -3,9 +3,10 @@
 // C++ program that does nothing, both started the same way in the same
 // loop. Ends with "empty_us", "command_line_us" and "ratio" lines: the
 // medians of the runs, in microseconds, and the one over the other.
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,29 +76,22 @@ void command_line_run(benchmark::State &state) {
 }
 BENCHMARK(command_line_run)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-double median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    // No profile of the user's is read: an empty configuration folder.
-    char folder[] = "/tmp/vorlix-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
+    const bench_support::ScratchConfigHome folder;
+    if (!folder.made()) {
         return 1;
     }
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ::rmdir(folder);
 
-    const double empty = median(emptyRuns), command = median(commandRuns);
+    const double empty = bench_support::median(emptyRuns),
+                 command = bench_support::median(commandRuns);
     std::printf("empty_us %.0f\ncommand_line_us %.0f\nratio %.2f\n", empty, command,
                 command / empty);
     return 0;

@@ -6,6 +6,7 @@
 // with "engine_ms", "dialog_ms" and "ratio" lines: the medians of the
 // runs, in milliseconds, and the one over the other.
 #include "app/main_dialog.h"
+#include "bench_support.h"
 #include "engine/passphrase.h"
 #include "globals/globals.h"
 #include "globals/session.h"
@@ -15,15 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -97,31 +94,23 @@ void long_computation(benchmark::State &state) {
 }
 BENCHMARK(long_computation)->Unit(benchmark::kMillisecond)->Iterations(25);
 
-double median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    // No profile of the user's is read or written: a folder of the run's own.
-    char folder[] = "/tmp/vorlix-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
+    const bench_support::ScratchConfigHome folder;
+    if (!folder.made()) {
         return 1;
     }
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     if (engineRuns.empty() || dialogRuns.empty()) {
         return 1;
     }
 
-    const double engine = median(engineRuns), dialog = median(dialogRuns);
+    const double engine = bench_support::median(engineRuns),
+                 dialog = bench_support::median(dialogRuns);
     std::printf("engine_ms %.1f\ndialog_ms %.1f\nratio %.4f\n", engine, dialog, dialog / engine);
     return 0;
 }

@@ -36,7 +36,9 @@ void DigestStream<Digest>::absorb(const unsigned char *bytes, std::uint32_t leng
     if (length >= room) {
         std::memcpy(buffer + index, bytes, room);
         Digest::compress(state, buffer);
-        for (position = room; position + 63 < length; position += 64) {
+        // length - position, not position + 63, which wraps when length is
+        // close to 2^32 and would read past the bytes.
+        for (position = room; length - position >= 64; position += 64) {
             Digest::compress(state, bytes + position);
         }
         index = 0;

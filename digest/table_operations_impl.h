@@ -27,10 +27,6 @@ const unsigned char *digest_into_area(const unsigned char *bytes, std::size_t le
     return digestArea<Digest>;
 }
 
-} // namespace digest_detail
-
-namespace digest_detail {
-
 // The seed hash of both table operations: the working text, with or
 // without bit 7, digested, folded into value and wiped.
 template <class Digest>

@@ -11,6 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 // Bytes of every value, so that sign and byte-order faults show.
@@ -128,17 +131,21 @@ TEST(Sha1Buffer, WordsAreTheDigestAsNumbers) {
 
 // ---- The digest shape of each digest
 
-// Each digest's shape by the names its callers use: MD5's own names for MD5.
-struct Md4Shape {
-    using Stream = DigestStream<md4>;
-    static constexpr std::size_t digestSize = 16;
-    static const char *expected(const Golden &row) { return row.md4; }
+// Each digest's shape by the names its callers use: the stream's own for
+// MD4 and SHA-1, MD5's own names for MD5.
+template <class Digest, const char *Golden::*golden_digest> struct StreamShape {
+    using Stream = DigestStream<Digest>;
+    static constexpr std::size_t digestSize = 4 * Digest::wordCount;
+    static const char *expected(const Golden &row) { return row.*golden_digest; }
     static void begin(Stream &s) { s.begin(); }
     static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
         s.absorb(bytes, length);
     }
     static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
 };
+
+using Md4Shape = StreamShape<md4, &Golden::md4>;
+using Sha1Shape = StreamShape<sha1, &Golden::sha1>;
 
 struct Md5Shape {
     using Stream = Md5Accumulator;
@@ -149,17 +156,6 @@ struct Md5Shape {
         md5_absorb(s, bytes, length);
     }
     static void finish(unsigned char *digest, Stream &s) { md5_finish(digest, s); }
-};
-
-struct Sha1Shape {
-    using Stream = DigestStream<sha1>;
-    static constexpr std::size_t digestSize = 20;
-    static const char *expected(const Golden &row) { return row.sha1; }
-    static void begin(Stream &s) { s.begin(); }
-    static void absorb(Stream &s, const unsigned char *bytes, std::uint32_t length) {
-        s.absorb(bytes, length);
-    }
-    static void finish(unsigned char *digest, Stream &s) { s.finish(digest); }
 };
 
 template <class Shape> std::string finished_hex(typename Shape::Stream &stream) {
@@ -268,6 +264,32 @@ TYPED_TEST(DigestShape, FinishLeavesItAllZero) {
     const typename Shape::Stream zero{};
     EXPECT_EQ(std::memcmp(&stream, &zero, sizeof stream), 0)
         << to_hex(reinterpret_cast<const unsigned char *>(&stream), sizeof stream);
+}
+
+// A piece of the largest length, 2^32 - 1 bytes, after one buffered byte:
+// its last whole block ends at its last byte, and nothing past it is read.
+// The piece is 4 GiB of zero pages that are never written (they take no
+// memory), followed by a page that cannot be read; the message is 2^32
+// zero bytes (its digest computed once with OpenSSL). The shape is the
+// same for every digest: MD4, the fastest.
+TEST(DigestStream, APieceOfTheLargestLengthIsReadWithinItsBounds) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t four_gib = std::size_t{1} << 32;
+    void *area = mmap(nullptr, four_gib + page, PROT_READ,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED) << "no 4 GiB of address space";
+    unsigned char *const bytes = static_cast<unsigned char *>(area);
+    ASSERT_EQ(mprotect(bytes + four_gib, page, PROT_NONE), 0);
+
+    const unsigned char zero = 0;
+    DigestStream<md4> stream;
+    stream.begin();
+    stream.absorb(&zero, 1);
+    stream.absorb(bytes + 1, 0xFFFFFFFF); // ends where the unreadable page begins
+    unsigned char digest[16];
+    stream.finish(digest);
+    munmap(area, four_gib + page);
+    EXPECT_EQ(to_hex(digest, sizeof digest), "48e7943b886abe52e70b6ddc4a345667");
 }
 
 // ---- Folds, index, static areas
