@@ -277,7 +277,9 @@ TEST(DigestStream, APieceOfTheLargestLengthIsReadWithinItsBounds) {
     const std::size_t four_gib = std::size_t{1} << 32;
     void *area = mmap(nullptr, four_gib + page, PROT_READ,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(area, MAP_FAILED) << "no 4 GiB of address space";
+    if (area == MAP_FAILED) {
+        GTEST_SKIP() << "no 4 GiB of address space to map";
+    }
     unsigned char *const bytes = static_cast<unsigned char *>(area);
     ASSERT_EQ(mprotect(bytes + four_gib, page, PROT_NONE), 0);
 
