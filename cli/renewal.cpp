@@ -64,13 +64,6 @@ bool random_seed(char (&seed)[17]) {
     return true;
 }
 
-// Servers refuse a new seed that is the current one in any letter case.
-bool same_seed(const char *one, const char *other) {
-    for (; *one != '\0' && base::to_lower(*one) == base::to_lower(*other); ++one, ++other) {
-    }
-    return *one == '\0' && *other == '\0';
-}
-
 // Whether two secrets are the same to the seed hash: byte for byte, or
 // with the eighth bit of every byte ignored when it is cleared.
 bool same_secret(std::string_view one, std::string_view other, EighthBit eighth_bit) {
@@ -93,7 +86,7 @@ Ended choose_renewal(const Options &options, const Challenge &challenge, Algorit
     renewal.algorithm = options.initAlgorithm.value_or(algorithm);
     renewal.count = options.initCount.value_or(renewalCount);
     if (!options.initSeed.empty()) {
-        if (same_seed(options.initSeed.c_str(), challenge.seed)) {
+        if (base::same_letters(options.initSeed, challenge.seed)) {
             return usage_error("the new seed '" + options.initSeed +
                                "' is the challenge's seed, letter case aside: servers refuse it");
         }
@@ -104,7 +97,7 @@ Ended choose_renewal(const Options &options, const Challenge &challenge, Algorit
                 return failure(std::string("cannot make a random seed: ") + std::strerror(errno) +
                                "; give one with --init-seed");
             }
-        } while (same_seed(renewal.seed, challenge.seed));
+        } while (base::same_letters(renewal.seed, challenge.seed));
     }
     // RFC 2289 lets a server ask sequence 0 once more; Cyrus SASL refuses a
     // login at a stored count of 1 as expired, and then asks nothing.

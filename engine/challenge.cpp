@@ -5,16 +5,6 @@
 
 namespace {
 
-// Whether text begins with prefix, letters compared without regard to case.
-bool starts_with_letters(const char *text, const char *prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (base::to_lower(*text) != base::to_lower(*prefix)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ends_seed(char c, bool named) {
     return c == '\0' || base::is_space(c) || (named && c == ',');
 }
@@ -23,12 +13,7 @@ bool ends_seed(char c, bool named) {
 
 std::optional<Algorithm> algorithm_named(const char *word, std::size_t length) {
     for (const AlgorithmRow &row : algorithmRows) {
-        std::size_t i = 0;
-        while (i < length && row.name[i] != '\0' &&
-               base::to_lower(row.name[i]) == base::to_lower(word[i])) {
-            ++i;
-        }
-        if (i == length && row.name[i] == '\0') {
+        if (base::same_letters(std::string_view(word, length), row.name)) {
             return row.choice;
         }
     }
@@ -39,7 +24,7 @@ ChallengeError parse_challenge(const char *text, Challenge &challenge) {
     Challenge read;
     const char *at = base::skip_space(text);
 
-    if (starts_with_letters(at, "otp-")) {
+    if (base::starts_with_letters(at, "otp-")) {
         const char *name = at + 4;
         at = name;
         while (*at != '\0' && !base::is_space(*at)) {

@@ -27,13 +27,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Whether text begins with prefix, letters compared without regard to case.
-bool starts_with_letters(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return base::to_lower(a) == base::to_lower(b); });
-}
-
 bool in_dictionary(std::string_view word) {
     if (word.empty() || word.size() > 4) {
         return false;
@@ -85,7 +78,7 @@ bool parses(std::string_view text) {
 std::string_view::size_type server_challenge(std::string_view line) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         if ((at == 0 || !is_alphanumeric(line[at - 1])) &&
-            starts_with_letters(line.substr(at), "otp-") && parses(line.substr(at))) {
+            base::starts_with_letters(line.substr(at), "otp-") && parses(line.substr(at))) {
             return at;
         }
     }
@@ -112,7 +105,7 @@ template <typename Visit> void for_each_line(std::string_view text, Visit visit)
 
 bool is_passphrase(std::string_view line) {
     std::string_view text = trimmed(line);
-    if (starts_with_letters(text, "hex:") || starts_with_letters(text, "word:")) {
+    if (base::starts_with_letters(text, "hex:") || base::starts_with_letters(text, "word:")) {
         text = trimmed(text.substr(text.find(':') + 1));
     }
     return is_hex_passphrase(text) || is_word_passphrase(text);
