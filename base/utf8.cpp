@@ -84,6 +84,30 @@ std::size_t utf8_fit(std::string_view text, std::size_t limit) {
     return limit;
 }
 
+Utf8Character utf8_encode(char32_t code) {
+    Utf8Character out{};
+    if (code < 0x80) {
+        out.bytes[0] = static_cast<char>(code);
+        out.size = 1;
+    } else if (code < 0x800) {
+        out.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+        out.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+        out.size = 2;
+    } else if (code < 0x10000) {
+        out.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+        out.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+        out.size = 3;
+    } else {
+        out.bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+        out.bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out.bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out.bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+        out.size = 4;
+    }
+    return out;
+}
+
 bool utf8_well_formed(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = character_length(text, at);

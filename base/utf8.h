@@ -31,6 +31,17 @@ std::size_t utf8_count(std::string_view text);
 // are not well-formed UTF-8 (RFC 3629) is cut at limit exactly, as bytes.
 std::size_t utf8_fit(std::string_view text, std::size_t limit);
 
+// One character's bytes of UTF-8, up to four.
+struct Utf8Character {
+    char bytes[4];
+    std::size_t size;
+    std::string_view view() const { return {bytes, size}; }
+};
+
+// code, at most U+10FFFF and no surrogate, as UTF-8. A caller that
+// encodes a secret's character wipes the result after use.
+Utf8Character utf8_encode(char32_t code);
+
 // Whether text is well-formed UTF-8 (RFC 3629: no overlong forms, no
 // surrogates, nothing past U+10FFFF, no character cut short).
 bool utf8_well_formed(std::string_view text);

@@ -1,10 +1,11 @@
 // Character boundaries in UTF-8: where a field cuts, where its caret
-// steps and how many placeholders it shows.
+// steps, how many placeholders it shows, and a character encoded.
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +92,28 @@ TEST(Utf8, CaretStepsOverWholeCharactersBothWays) {
         }
     }
     EXPECT_EQ(base::utf8_count(""), 0u);
+}
+
+// Each length's first and last code point, as RFC 3629 writes them.
+TEST(Utf8, EncodeGivesEachLengthsBytes) {
+    const std::pair<char32_t, std::string> cases[] = {
+        {U'\0', std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto &[code, bytes] : cases) {
+        const base::Utf8Character character = base::utf8_encode(code);
+        EXPECT_EQ(character.view(), bytes) << std::hex << static_cast<unsigned>(code);
+        EXPECT_TRUE(base::utf8_well_formed(character.view()));
+    }
 }
 
 } // namespace

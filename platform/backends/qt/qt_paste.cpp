@@ -93,13 +93,10 @@ PasteStatus paste_line(const PastedBytes &pasted, std::size_t room, base::Secret
             line.clear();
             return PasteStatus::failed; // ESC or CSI: another character set follows
         }
-        char two[2] = {static_cast<char>(0xC0 | (code >> 6)),
-                       static_cast<char>(0x80 | (code & 0x3F))};
-        const std::string_view character =
-            code < 0x80 ? std::string_view(&byte, 1) : std::string_view(two, 2);
+        base::Utf8Character character = base::utf8_encode(code);
         const bool fits =
-            line.size() + character.size() <= room && line.insert(line.size(), character);
-        base::secure_wipe(two, sizeof two);
+            line.size() + character.size <= room && line.insert(line.size(), character.view());
+        base::secure_wipe(&character, sizeof character);
         if (!fits) {
             line.clear();
             return PasteStatus::tooLong;

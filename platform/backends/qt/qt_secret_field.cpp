@@ -22,37 +22,6 @@ namespace {
 constexpr int horizontalMargin = 2;
 constexpr int verticalMargin = 1;
 
-// One character as UTF-8.
-struct Utf8Character {
-    char bytes[4];
-    std::size_t size;
-    std::string_view view() const { return {bytes, size}; }
-};
-
-Utf8Character encode(char32_t code) {
-    Utf8Character out{};
-    if (code < 0x80) {
-        out.bytes[0] = static_cast<char>(code);
-        out.size = 1;
-    } else if (code < 0x800) {
-        out.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-        out.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-        out.size = 2;
-    } else if (code < 0x10000) {
-        out.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-        out.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-        out.size = 3;
-    } else {
-        out.bytes[0] = static_cast<char>(0xF0 | (code >> 18));
-        out.bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out.bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out.bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
-        out.size = 4;
-    }
-    return out;
-}
-
 // Hands visit each character of text as UTF-8, up to the first line end
 // (or NUL, which no field text holds), while visit gives true. A lone
 // surrogate is no character and is skipped. Nothing of text is copied but
@@ -69,7 +38,7 @@ template <typename Visit> void for_each_character(QStringView text, Visit visit)
         } else if (QChar::isSurrogate(code)) {
             continue;
         }
-        Utf8Character character = encode(code);
+        base::Utf8Character character = base::utf8_encode(code);
         const bool more = visit(character.view());
         base::secure_wipe(&character, sizeof character);
         if (!more) {
