@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -21,13 +20,6 @@ const DigestModule &module_named(const std::string &name) {
     }
     ADD_FAILURE() << "no module " << name;
     return digestModules[0];
-}
-
-std::string lower(std::string text) {
-    for (char &c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 std::string hex_form(const OtpValue &v) {

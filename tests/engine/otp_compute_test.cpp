@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -21,13 +20,6 @@ namespace {
 
 std::uint32_t algorithm_index(const std::string &name) {
     return name == "MD4" ? 0 : name == "MD5" ? 1 : 2;
-}
-
-std::string lower(std::string text) {
-    for (char &c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 // Installs a settings object as appSettings. The anchor block stays null,

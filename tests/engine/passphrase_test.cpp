@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -24,13 +23,6 @@ Algorithm algorithm_of(const std::string &name) {
     }
     ADD_FAILURE() << "no algorithm " << name;
     return Algorithm::md4;
-}
-
-std::string lower(std::string text) {
-    for (char &c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 std::string hex(const OtpValue &value) {

@@ -3,11 +3,21 @@
 
 #include "digest/otp_value.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// text with its letters in lower case: a seed as the RFC hashes it, an
+// algorithm as a challenge names it.
+inline std::string lower(std::string text) {
+    for (char &c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 struct Rfc2289Vector {
     std::string algorithm; // "MD4", "MD5", "SHA1"
