@@ -28,9 +28,9 @@ constexpr SHORT statusCy = 16;
 // Template order is the tab order, and it follows a login: the
 // parameters, the secret, Compute, then Copy and the rest. Each group box
 // starts the group of the radio buttons that follow it, which are one tab
-// stop and which the arrow keys move through; the -1 button starts a group
-// of its own, so that the arrows on Compute, Copy and Fetch stay among
-// those three. No button is a default one: Enter in the parameters moves
+// stop and which the arrow keys move through; the -1 button starts the
+// group that the passphrase field closes, so that the arrows on Compute,
+// Copy and Fetch stay among those three. No button is a default one: Enter in the parameters moves
 // on to the secret, Enter in the secret computes (the dialog sees to both)
 // and Enter on a button presses it. The status line takes no focus and
 // breaks a long text into its second line.
