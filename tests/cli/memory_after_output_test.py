@@ -101,6 +101,8 @@ def main():
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(XDG_CONFIG_HOME=str(folder), LC_ALL="C")
+        if shared_sanitizer_runtime(vorlix):
+            env["LD_BIND_NOW"] = "1"
         for name, algorithm, options, sequence, count, terminal in runs:
             if sequence is None:
                 sequence = steps_for_seconds(vorlix, env, 2)
@@ -180,6 +182,20 @@ def main():
                 print(f"memory_after_output: {name}: no trace "
                       f"({scan.strip().splitlines()[-1]}): ok")
     return 1 if failures else 0
+
+
+def shared_sanitizer_runtime(program):
+    """Whether the program loads a sanitizer's runtime as a shared library,
+    as gcc's sanitizer builds do. Such a runtime is bound lazily (Debian
+    builds it so), and the program's calls of the C library pass through
+    it: the first call of each then runs the dynamic linker's resolver,
+    which saves the vector registers, secret bytes among them, on the
+    stack, where the program's own immediate binding cannot keep them
+    from. Binding the runtime at start as well (LD_BIND_NOW) leaves the
+    scan to what the program itself leaves behind; the plain build runs
+    without it."""
+    dynamic = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
+    return re.search(r"\(NEEDED\).*\[lib(a|ub|l|t)san\.so", dynamic) is not None
 
 
 def steps_for_seconds(vorlix, env, seconds):
